@@ -1,0 +1,42 @@
+// quillmoth: the game.
+//
+//   quillmoth              plays in a window
+//   quillmoth --headless [--frames N] [--shot FILE.png]   runs without a window
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "demo/DemoScene.h"
+#include "platform/headless/HeadlessEngine.h"
+#include "platform/sdl/SdlApp.h"
+
+using namespace Quillmoth;
+
+int main(int argc, char** argv) {
+    bool headless = false;
+    long frames = 0;
+    std::string shot;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--headless")) headless = true;
+        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc) shot = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: quillmoth [--headless] [--frames N] [--shot FILE.png]\n");
+            return 2;
+        }
+    }
+    if (headless) {
+        HeadlessEngine h;
+        if (!shot.empty() && !h.EnableDrawing()) return 1;
+        BuildDemoScene(h.GetEngine(), h.GetCanvas());
+        h.StepFrames(frames > 0 ? static_cast<int>(frames) : 60);
+        if (!shot.empty() && !h.SaveFrame(shot)) return 1;
+        return 0;
+    }
+    SdlApp app("Quillmoth");
+    if (!app.IsOpen()) return 1;
+    BuildDemoScene(app.GetEngine(), &app.GetCanvas());
+    app.Run(frames);
+    return 0;
+}

@@ -1,0 +1,55 @@
+// SdlApp.h: the desktop front end: a resizable portrait window that drives an Engine.
+//
+// Checklist of what this backend implements:
+//  - window: resizable, portrait (9:16), sized to fit the display; the engine's device reports its
+//    size in pixels every frame (a resize keeps the design-space mapping of canvas.h)
+//  - input: the left mouse button is the primary pointer and touch 0; real touch fingers are touches
+//    1 and up (SDL's mouse emulation of touches is switched off); Escape is the back key; text
+//    events feed the input method
+//  - focus: window focus lost or gained, and minimising, go to Engine::SetFocus; without focus no
+//    frames run (the game is in the background, as on a phone) while real time goes on
+//  - time: frame times from SDL's monotonic performance counter, at most 1/3 s per frame (a stall
+//    does not jump effects to their end), paced to the engine's target frame rate
+//  - keep-screen-awake: the screen saver is disabled while the engine asks for it
+//  - quit: closing the window or Engine::Quit
+// Thread rule: main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/sdl/SdlCanvas.h"
+
+struct SDL_Window;
+
+namespace Quillmoth {
+
+class SdlApp {
+public:
+    // Initialises SDL's video and events and opens the window. Check IsOpen() afterwards.
+    explicit SdlApp(std::string title, EngineConfig config = {});
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    bool IsOpen() const { return m_Window != nullptr && m_Engine != nullptr; }
+    Engine& GetEngine() { return *m_Engine; }
+    SdlCanvas& GetCanvas() { return *m_Canvas; }
+
+    // Runs frames until the window closes or the engine asks to quit; `maxFrames` > 0 stops after
+    // that many frames. Returns the number of frames run.
+    long Run(long maxFrames = 0);
+
+private:
+    void PumpEvents();
+
+    SDL_Window* m_Window = nullptr;        // the window, owned
+    std::unique_ptr<Engine> m_Engine;      // the engine it drives
+    std::unique_ptr<SdlCanvas> m_Canvas;   // the window's renderer
+    bool m_SdlStarted = false;             // SDL_Init succeeded
+    bool m_Minimised = false;              // the window is minimised (counts as no focus)
+};
+
+}  // namespace Quillmoth

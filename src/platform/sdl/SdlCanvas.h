@@ -1,0 +1,55 @@
+// SdlCanvas.h: a Canvas on an SDL_Renderer.
+//
+// Two kinds: on a window's renderer (accelerated where there is a GPU, software otherwise), and
+// off-screen on an RGBA surface through SDL's software renderer (the headless engine; needs no video
+// driver). Both draw with the same code, so a saved headless frame shows what the window shows.
+//
+// Backend checklist: Clear, FillRect (blended), Present, SavePNG (SDL2_image), size in pixels.
+// Thread rule: main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL_render.h>
+
+#include "platform/canvas.h"
+
+
+namespace Quillmoth {
+
+class SdlCanvas : public Canvas {
+public:
+    // On a window: creates an accelerated renderer, or a software one when that fails.
+    static std::unique_ptr<SdlCanvas> ForWindow(SDL_Window* window);
+    // Off-screen, `width` by `height` pixels.
+    static std::unique_ptr<SdlCanvas> OffScreen(int width, int height);
+    ~SdlCanvas() override;
+
+    Vec2 SizePixels() const override;
+    void Clear(Color color) override;
+    void FillRect(Rect designRect, Color color) override;
+    void DrawTriangles(Texture* texture, const CanvasVertex* vertices, int vertexCount, const int* indices,
+                       int indexCount) override;
+    void Present() override;
+    bool SavePNG(const std::string& path) override;
+
+    SDL_Renderer* Renderer() const { return m_Renderer; }
+    // The off-screen pixels (RGBA, 4 bytes per pixel, top row first); none for a window canvas.
+    SDL_Surface* Surface() const { return m_Surface; }
+    bool IsSoftware() const { return m_Software; }
+    // Reads one pixel as 8-bit RGBA (top-left origin); false outside the target.
+    bool ReadPixel(int x, int y, uint8_t rgba[4]) const;
+
+private:
+    SdlCanvas() = default;
+    SDL_Window* m_Window = nullptr;      // the window, for a window canvas
+    SDL_Renderer* m_Renderer = nullptr;  // owned
+    SDL_Surface* m_Surface = nullptr;    // owned, for an off-screen canvas
+    bool m_Software = false;             // the renderer draws on the CPU
+    uint64_t m_Serial = 0;               // identifies this canvas's renderer to the textures it uploads
+    std::vector<SDL_Vertex> m_Scratch;   // vertices of the current call, kept between calls
+};
+
+}  // namespace Quillmoth
