@@ -30,6 +30,8 @@ Engine::Engine(std::unique_ptr<Device> device, EngineConfig config)
 Engine::~Engine() {
     // The scene goes first: its components may still use the services while they are destroyed.
     m_Scene.reset();
+    m_Atlases.Clear();
+    m_Textures.Clear();
     if (g_Current == this) g_Current = m_PreviousCurrent;
 }
 
@@ -58,6 +60,7 @@ void Engine::Frame(double dt) {
     if (m_UnloadRequested) {
         m_UnloadRequested = false;
         m_Resources.UnloadUnused();
+        m_Textures.ReleaseUnused();
     }
     // 7. draw
     if (m_DrawHandler) m_DrawHandler();

@@ -30,6 +30,8 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "platform/atlas.h"
+#include "platform/texture.h"
 
 namespace Quillmoth {
 
@@ -56,6 +58,8 @@ public:
     PreferenceStore& GetPreferences() { return *m_Preferences; }
     Device& GetDevice() { return *m_Device; }
     Random& GetRandom() { return m_Random; }
+    TextureCache& GetTextures() { return m_Textures; }
+    AtlasCache& GetAtlases() { return m_Atlases; }
     const FrameTime& Time() const { return m_Scene->Clock(); }
 
     // Runs one frame that lasted `unscaledDeltaSeconds` of real time (see the order above).
@@ -81,8 +85,8 @@ public:
 
     // The draw phase; the UI toolkit installs its renderer here.
     void SetDrawHandler(std::function<void()> handler) { m_DrawHandler = std::move(handler); }
-    // Runs after every frame's destruction phase, before drawing (the front ends use it for
-    // end-of-frame work such as unloading resources asked for during the frame).
+    // Asks for resources nothing uses any more (cached bytes, textures) to be released at the end of
+    // the frame, after the destruction phase.
     void RequestUnloadUnused() { m_UnloadRequested = true; }
 
 private:
@@ -91,6 +95,8 @@ private:
     Resources m_Resources;                          // built-in resources
     std::unique_ptr<PreferenceStore> m_Preferences; // the preference store
     Random m_Random;                                // seedable random source
+    TextureCache m_Textures{m_Resources};           // pictures by resource path, under a memory budget
+    AtlasCache m_Atlases{m_Resources, m_Textures};  // sprite atlases by resource path
     Input m_Input;                                  // this frame's input
     std::unique_ptr<Scene> m_Scene;                 // the one scene; destroyed before the services
     float m_TimeScale = 1.0f;                       // game time per real time

@@ -57,10 +57,15 @@ void HeadlessEngine::SpendInBackground(double seconds) {
     m_Engine->SetFocus(true);
 }
 
-bool HeadlessEngine::EnableDrawing() {
+bool HeadlessEngine::EnableDrawing(Color background) {
     if (m_Canvas) return true;
     m_Canvas = SdlCanvas::OffScreen(static_cast<int>(m_ScreenPixels.x), static_cast<int>(m_ScreenPixels.y));
-    return m_Canvas != nullptr;
+    if (!m_Canvas) return false;
+    m_Engine->SetDrawHandler([this, background] {
+        m_Canvas->Clear(background);
+        m_Renderer.Render(m_Engine->GetScene(), *m_Canvas);
+    });
+    return true;
 }
 
 bool HeadlessEngine::SaveFrame(const std::string& pngPath) {

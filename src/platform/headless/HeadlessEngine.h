@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/uirenderer.h"
 
 namespace Quillmoth {
 
@@ -59,8 +60,10 @@ public:
 
     // ---- screen and drawing
     Vec2 ScreenPixels() const { return m_ScreenPixels; }
-    // Creates the off-screen canvas; frames are drawn from the next Step on. False when it fails.
-    bool EnableDrawing();
+    // Creates the off-screen canvas and draws every frame from the next Step on: cleared to
+    // `background`, then the scene's widgets through the UI renderer. False when it fails.
+    bool EnableDrawing(Color background = {0, 0, 0, 1});
+    UIRenderer& GetRenderer() { return m_Renderer; }
     SdlCanvas* GetCanvas() { return m_Canvas.get(); }
     bool SaveFrame(const std::string& pngPath);
 
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<Engine> m_Engine;       // the engine driven here
     HeadlessDevice* m_Device = nullptr;     // the engine's device
     std::unique_ptr<SdlCanvas> m_Canvas;    // off-screen canvas, once drawing is enabled
+    UIRenderer m_Renderer;                  // draws the scene's widgets
     Vec2 m_ScreenPixels;                    // virtual screen size
     bool m_TapUpPending = false;            // a Tap's release goes out after the next frame
     Vec2 m_TapPosition;                     // where that release happens

@@ -66,6 +66,10 @@ SdlApp::SdlApp(std::string title, EngineConfig config) {
     auto device = std::make_unique<DesktopDevice>();
     device->SetScreenSizePixels(m_Canvas->SizePixels());
     m_Engine = std::make_unique<Engine>(std::move(device), std::move(config));
+    m_Engine->SetDrawHandler([this] {
+        m_Canvas->Clear({0, 0, 0, 1});
+        m_Renderer.Render(m_Engine->GetScene(), *m_Canvas);
+    });
     SDL_StartTextInput();
 }
 

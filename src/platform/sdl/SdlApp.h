@@ -12,6 +12,8 @@
 //    does not jump effects to their end), paced to the engine's target frame rate
 //  - keep-screen-awake: the screen saver is disabled while the engine asks for it
 //  - quit: closing the window or Engine::Quit
+//  - drawing: each frame the window is cleared and the scene's widgets drawn by the UI renderer
+//    (a caller may replace the engine's draw handler)
 // Thread rule: main thread only.
 #pragma once
 
@@ -21,6 +23,7 @@
 
 #include "platform/engine.h"
 #include "platform/sdl/SdlCanvas.h"
+#include "platform/uirenderer.h"
 
 struct SDL_Window;
 
@@ -48,6 +51,7 @@ private:
     SDL_Window* m_Window = nullptr;        // the window, owned
     std::unique_ptr<Engine> m_Engine;      // the engine it drives
     std::unique_ptr<SdlCanvas> m_Canvas;   // the window's renderer
+    UIRenderer m_Renderer;                 // draws the scene's widgets
     bool m_SdlStarted = false;             // SDL_Init succeeded
     bool m_Minimised = false;              // the window is minimised (counts as no focus)
 };

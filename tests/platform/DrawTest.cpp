@@ -1,0 +1,215 @@
+// Drawing checks: frames drawn by the headless engine are read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include "platform/headless/HeadlessEngine.h"
+#include "platform/sdl/SdlCanvas.h"
+#include "platform/sprite.h"
+#include "TestSupport.h"
+
+using namespace Quillmoth;
+
+namespace {
+
+// A 64 by 32 picture: left half red, right half blue, all opaque.
+TexturePtr TwoColourTexture() {
+    std::vector<uint8_t> px(64 * 32 * 4);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = &px[(y * 64 + x) * 4];
+            p[0] = x < 32 ? 255 : 0;
+            p[1] = 0;
+            p[2] = x < 32 ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    return Texture::FromRGBA(64, 32, px.data(), "two");
+}
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba At(HeadlessEngine& h, Vec2 design) {
+    // Design point to the canvas pixel (top-left origin) of the 720 by 1280 headless screen.
+    const int x = static_cast<int>(360 + design.x), y = static_cast<int>(640 - design.y);
+    uint8_t p[4] = {0, 0, 0, 0};
+    h.GetCanvas()->ReadPixel(x, y, p);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+struct DrawFixture : ::testing::Test {
+    HeadlessEngine h;
+    Node* root = nullptr;
+    AtlasPtr atlas;
+    void SetUp() override {
+        ASSERT_TRUE(h.EnableDrawing({0, 1, 0, 1}));  // green background
+        root = h.GetScene().CreateNode("UIRoot");
+        root->AddComponent<Panel>();
+        atlas = std::make_shared<Atlas>("test", TwoColourTexture());
+        atlas->Add({"red", 0, 0, 32, 32});
+        atlas->Add({"blue", 32, 0, 32, 32});
+        atlas->Add({"both", 0, 0, 64, 32});
+    }
+    Sprite* AddSprite(Node* parent, const char* name, Vec2 pos, Vec2 size, int depth = 0) {
+        Node* n = parent->CreateChild(name);
+        n->SetLocalPosition(pos);
+        auto* s = n->AddComponent<Sprite>();
+        s->SetAtlas(atlas);
+        s->SetSpriteName(name);
+        s->SetSize(size);
+        s->SetDepth(depth);
+        return s;
+    }
+};
+
+TEST_F(DrawFixture, KnownSpriteAtKnownCoordinatesOverTheBackground) {
+    AddSprite(root, "red", {100, 100}, {64, 64});
+    h.Step();
+    const Rgba in = At(h, {100, 100});
+    EXPECT_EQ(in.r, 255);
+    EXPECT_EQ(in.g, 0);
+    const Rgba out = At(h, {100 + 40, 100});  // just outside the 64-unit sprite
+    EXPECT_EQ(out.g, 255);
+    EXPECT_EQ(out.r, 0);
+    // Edges: inside at 31 units from the centre, outside at 33.
+    EXPECT_EQ(At(h, {100 - 31, 100}).r, 255);
+    EXPECT_EQ(At(h, {100 - 33, 100}).r, 0);
+}
+
+TEST_F(DrawFixture, DepthDecidesWhatIsOnTopAndFlipMirrors) {
+    AddSprite(root, "red", {0, 0}, {100, 100}, 2);
+    AddSprite(root, "blue", {0, 0}, {100, 100}, 1);
+    auto* both = AddSprite(root, "both", {0, -300}, {200, 100});
+    h.Step();
+    EXPECT_EQ(At(h, {0, 0}).r, 255) << "depth 2 over depth 1 although added first";
+    EXPECT_EQ(At(h, {-50, -300}).r, 255);
+    both->SetFlip(Flip::Horizontally);
+    h.Step();
+    EXPECT_EQ(At(h, {-50, -300}).b, 255) << "mirrored: blue on the left";
+}
+
+TEST_F(DrawFixture, ClippingHidesWhatIsOutsideAndSoftensTheEdge) {
+    Node* clip = root->CreateChild("clip");
+    auto* panel = clip->AddComponent<Panel>();
+    panel->SetDepth(1);
+    panel->SetClipping(ClipMode::SoftClip);
+    panel->SetClipRegion({0, 0}, {200, 200});
+    AddSprite(clip, "red", {0, 0}, {400, 100});
+    h.Step();
+    EXPECT_EQ(At(h, {0, 0}).r, 255);
+    EXPECT_EQ(At(h, {150, 0}).r, 0) << "outside the clip region";
+    EXPECT_EQ(At(h, {150, 0}).g, 255);
+    // A soft edge of 20 units: half way into the band the sprite is half visible.
+    panel->SetClipSoftness({20, 20});
+    h.Step();
+    EXPECT_NEAR(At(h, {90, 0}).r, 128, 10);
+    EXPECT_EQ(At(h, {50, 0}).r, 255);
+    // The region moves every frame (a scroll view): now the left half is cut.
+    panel->SetClipSoftness({0, 0});
+    panel->SetClipOffset({150, 0});
+    h.Step();
+    EXPECT_EQ(At(h, {0, 0}).r, 0);
+    EXPECT_EQ(At(h, {100, 0}).r, 255);
+}
+
+TEST_F(DrawFixture, PanelAlphaMultipliesItsWidgetsAndChildPanels) {
+    Node* outer = root->CreateChild("outer");
+    outer->AddComponent<Panel>()->SetAlpha(0.5f);
+    Node* inner = outer->CreateChild("inner");
+    inner->AddComponent<Panel>()->SetAlpha(0.5f);
+    AddSprite(outer, "red", {-100, 0}, {50, 50});
+    AddSprite(inner, "blue", {100, 0}, {50, 50});
+    h.Step();
+    EXPECT_NEAR(At(h, {-100, 0}).r, 128, 2);
+    EXPECT_NEAR(At(h, {-100, 0}).g, 128, 2);
+    EXPECT_NEAR(At(h, {100, 0}).b, 64, 2) << "0.5 x 0.5";
+    EXPECT_NEAR(At(h, {100, 0}).g, 191, 2);
+}
+
+TEST_F(DrawFixture, StoryCameraZoomsAndMovesOnlyItsPanels) {
+    Node* story = h.GetScene().CreateNode("Story");
+    story->SetTag("MainCamera");
+    auto* cam = story->AddComponent<Camera>();
+    cam->SetDepth(-1);
+    story->AddComponent<Panel>();
+    AddSprite(story, "red", {50, 0}, {20, 20});
+    AddSprite(root, "blue", {50, 200}, {20, 20});
+    cam->SetOrthographicSize(0.5f);  // 2x zoom: the red sprite is drawn at x = 100, 40 units wide
+    h.Step();
+    EXPECT_EQ(At(h, {100, 0}).r, 255);
+    EXPECT_EQ(At(h, {100 + 18, 0}).r, 255);
+    EXPECT_EQ(At(h, {50, 200}).b, 255) << "the UI is not zoomed";
+    cam->SetOrthographicSize(1.0f);
+    cam->SetViewPosition({50, 0, 0});  // looking at x = 50 puts the sprite at the screen centre
+    h.Step();
+    EXPECT_EQ(At(h, {0, 0}).r, 255);
+    EXPECT_EQ(At(h, {50, 200}).b, 255);
+}
+
+TEST_F(DrawFixture, FilledAndSlicedSprites) {
+    auto* bar = AddSprite(root, "both", {0, 0}, {200, 50});
+    bar->SetType(SpriteType::Filled);
+    bar->SetFillDirection(FillDirection::Horizontal);
+    bar->SetFillAmount(0.25f);
+    auto* dial = AddSprite(root, "red", {0, 300}, {100, 100});
+    dial->SetType(SpriteType::Filled);
+    dial->SetFillDirection(FillDirection::Radial360);
+    dial->SetFillAmount(0.25f);  // the upper-right quarter
+    h.Step();
+    EXPECT_EQ(At(h, {-80, 0}).r, 255);
+    EXPECT_EQ(At(h, {-20, 0}).g, 255) << "beyond a quarter of the width: background";
+    EXPECT_EQ(At(h, {20, 320}).r, 255);
+    EXPECT_EQ(At(h, {-20, 320}).g, 255);
+    EXPECT_EQ(At(h, {20, 280}).g, 255);
+
+    atlas->Add({"frame", 0, 0, 64, 32, 8, 8, 8, 8});
+    auto* box = AddSprite(root, "frame", {0, -300}, {300, 100});
+    box->SetType(SpriteType::Sliced);
+    h.Step();
+    // The left border keeps 8 units of the picture's red left edge; the right border its blue edge.
+    EXPECT_EQ(At(h, {-146, -300}).r, 255);
+    EXPECT_EQ(At(h, {146, -300}).b, 255);
+}
+
+TEST(TextureCache, StaysWithinItsBudgetAndKeepsWhatIsInUse) {
+    Resources res("/nonexistent");
+    TextureCache cache(res, 3 * 64 * 64 * 4);
+    auto make = [] {
+        std::vector<uint8_t> px(64 * 64 * 4, 255);
+        return Texture::FromRGBA(64, 64, px.data());
+    };
+    TexturePtr held = make();
+    cache.Put("a", held);
+    cache.Put("b", make());
+    cache.Put("c", make());
+    EXPECT_EQ(cache.UsedBytes(), 3u * 64 * 64 * 4);
+    // Loading past the budget evicts the least recently used free textures first.
+    cache.Load("b");  // b is now more recent than c
+    cache.Put("d", make());  // Put does not evict; Load does before decoding
+    cache.ReleaseUnused();
+    EXPECT_TRUE(cache.IsCached("a")) << "held by someone: kept";
+    EXPECT_FALSE(cache.IsCached("b"));
+    EXPECT_EQ(cache.UsedBytes(), 64u * 64 * 4);
+    Testing::LogCapture log;
+    EXPECT_EQ(cache.Load("missing"), nullptr);
+    EXPECT_EQ(cache.Load("missing"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "a missing picture warns once";
+}
+
+TEST(Atlas, BadEntriesAreSkippedWithAWarning) {
+    HeadlessEngine h;
+    Testing::LogCapture log;
+    auto atlas = Atlas::Parse(R"({"sprites": {"ok": {"x": 0, "y": 0, "w": 4, "h": 4},
+                                              "bad": {"x": "zero", "w": 4, "h": 4},
+                                              "far": {"x": 1000, "y": 0, "w": 4, "h": 4},
+                                              "list": [1, 2]}})",
+                              "Atlas/Test", h.GetEngine().GetTextures());
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_NE(atlas->Find("ok"), nullptr);
+    EXPECT_NE(atlas->Find("bad"), nullptr) << "a wrong-typed field takes its default";
+    EXPECT_EQ(atlas->Find("list"), nullptr);
+    EXPECT_TRUE(log.Contains("Atlas/Test"));
+    EXPECT_EQ(Atlas::Parse("[1,2", "Atlas/Broken", h.GetEngine().GetTextures()), nullptr);
+}
+
+}  // namespace
