@@ -41,6 +41,7 @@ namespace Quillmoth {
 class Scene;
 class Node;
 class Component;
+class FieldBinder;
 
 // Liveness flag shared between an object and its weak handles.
 struct AliveToken {
@@ -124,6 +125,9 @@ public:
     virtual std::unique_ptr<Component> CloneComponent() const { return nullptr; }
     // The class name, for messages and the layout loader.
     virtual const char* ClassName() const { return "Component"; }
+    // Binds the component's serialized fields by name when it is built from a layout (layout.h).
+    // Runs before Awake; references to other nodes of the same layout are resolved by then.
+    virtual void BindFields(FieldBinder& /*binder*/) {}
 
 protected:
     virtual void Awake() {}
