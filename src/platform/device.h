@@ -66,6 +66,8 @@ class HeadlessDevice : public Device {
 public:
     HeadlessDevice();
     ~HeadlessDevice() override;
+    HeadlessDevice(const HeadlessDevice&) = delete;  // the copy would delete the folder in use
+    HeadlessDevice& operator=(const HeadlessDevice&) = delete;
     bool OpenURL(const std::string& url) override;
 
     void SetModel(std::string v) { m_Model = std::move(v); }

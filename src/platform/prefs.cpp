@@ -206,12 +206,10 @@ void PreferenceStore::Load() {
     }
     if (!PathTaken(m_FilePath)) return;
 
+    // An unreadable file is treated like a malformed one: it is moved aside, never overwritten.
     std::string text;
-    json document;
-    if (ReadWholeFile(m_FilePath, text))
-        document = json::parse(text, nullptr, false);
-    else
-        document = json::value_t::discarded;
+    const json document =
+        ReadWholeFile(m_FilePath, text) ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
     if (!document.is_object()) {
         // Keep the bad file for a person to look at; the game goes on with an empty store.
         const std::string aside = FreeCorruptName(m_FilePath);

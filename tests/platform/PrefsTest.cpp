@@ -229,6 +229,18 @@ TEST_F(PrefsTest, RepeatedCorruptionIsNumberedAndKeepsEveryCopy) {
     EXPECT_FALSE(fs::exists(m_Store + ".corrupt.3"));
 }
 
+TEST_F(PrefsTest, UnreadableStoreIsMovedAsideNotOverwritten) {
+    fs::create_directories(m_Store);  // a folder where the file should be cannot be read as one
+    WriteFile(m_Store + "/inside.txt", "keep me");
+    LogCapture log;
+    PreferenceStore prefs(m_Store);
+    EXPECT_EQ(prefs.Count(), 0u);
+    EXPECT_EQ(ReadFile(m_Store + ".corrupt/inside.txt"), "keep me");
+    prefs.SetInt("k", 1);
+    EXPECT_TRUE(prefs.LastWriteSucceeded());
+    EXPECT_EQ(log.Warnings().size(), 1u);
+}
+
 TEST_F(PrefsTest, ValuesOfOtherJsonTypesAreSkippedButKeptInACopy) {
     const std::string original =
         R"({"coins": 5, "name": "Ari", "list": [1], "nested": {"a": 1}, "nothing": null, "flag": true,)"
