@@ -218,6 +218,8 @@ public:
     // ---- components
     template <class T, class... Args>
     T* AddComponent(Args&&... args);
+    // Adds a component made elsewhere (the layout loader's factories); none for none.
+    Component* AddComponent(std::unique_ptr<Component> c) { return c ? Attach(std::move(c)) : nullptr; }
     template <class T>
     T* GetComponent() const;
     template <class T>

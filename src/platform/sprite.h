@@ -28,6 +28,7 @@ enum class Flip { Nothing, Horizontally, Vertically, Both };
 class Sprite : public Widget {
 public:
     const char* ClassName() const override { return "Sprite"; }
+    void BindFields(FieldBinder& b) override;  // layout fields (layout.cpp)
     QM_CLONEABLE(Sprite)
 
     const AtlasPtr& GetAtlas() const { return m_Atlas; }
@@ -71,6 +72,7 @@ enum class AspectMode { Free, WidthFollowsHeight, HeightFollowsWidth };
 class TexturedWidget : public Widget {
 public:
     const char* ClassName() const override { return "TexturedWidget"; }
+    void BindFields(FieldBinder& b) override;  // layout fields (layout.cpp)
     QM_CLONEABLE(TexturedWidget)
 
     const TexturePtr& GetTexture() const { return m_Texture; }

@@ -63,6 +63,7 @@ public:
         void* m_Handle = nullptr;    // its texture
         uint64_t m_Revision = 0;     // pixel revision it holds
         uint64_t m_Owner = 0;        // serial of the canvas that made it (renderer addresses can repeat)
+        bool m_Opaque = false;       // every pixel of the uploaded revision is opaque
     };
     GpuCopy& Gpu() { return m_Gpu; }
     // Releases the renderer's copy (set by the renderer that made it).

@@ -21,12 +21,22 @@ Vec2 PivotOffset(Pivot p) {
 
 // ---- Geometry ---------------------------------------------------------------------------------
 
-Geometry::Batch& Geometry::BatchFor(const TexturePtr& texture) {
-    if (m_Batches.empty() || m_Batches.back().texture != texture) {
-        m_Batches.emplace_back();
-        m_Batches.back().texture = texture;
+void Geometry::Clear() {
+    for (size_t i = 0; i < m_Used; ++i) {
+        m_Batches[i].texture.reset();
+        m_Batches[i].vertices.clear();
+        m_Batches[i].indices.clear();
     }
-    return m_Batches.back();
+    m_Used = 0;
+}
+
+Geometry::Batch& Geometry::BatchFor(const TexturePtr& texture) {
+    if (m_Used == 0 || m_Batches[m_Used - 1].texture != texture) {
+        if (m_Used == m_Batches.size()) m_Batches.emplace_back();
+        m_Batches[m_Used].texture = texture;
+        ++m_Used;
+    }
+    return m_Batches[m_Used - 1];
 }
 
 void Geometry::AddQuad(const TexturePtr& texture, Vec2 bl, Vec2 tl, Vec2 tr, Vec2 br, Rect uv, Color color) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,24 +50,28 @@ public:
         std::vector<int> indices;    // three per triangle
     };
 
-    void Clear() { m_Batches.clear(); }
-    bool Empty() const { return m_Batches.empty(); }
+    // Forgets the triangles but keeps the storage, so a widget that refills every frame (a
+    // typewriter, particles) allocates nothing once warmed up.
+    void Clear();
+    bool Empty() const { return m_Used == 0; }
     // A quad with corners bl, tl, tr, br; uv is (u0, v0, width, height) with v0 the top edge.
     void AddQuad(const TexturePtr& texture, Vec2 bl, Vec2 tl, Vec2 tr, Vec2 br, Rect uv, Color color);
     // An axis-aligned quad.
     void AddRect(const TexturePtr& texture, Rect local, Rect uv, Color color);
     // Triangles with their own vertices (indices refer to `vertices`).
     void AddTriangles(const TexturePtr& texture, const std::vector<Vertex>& vertices, const std::vector<int>& indices);
-    const std::vector<Batch>& Batches() const { return m_Batches; }
+    std::span<const Batch> Batches() const { return {m_Batches.data(), m_Used}; }
 
 private:
     Batch& BatchFor(const TexturePtr& texture);
     std::vector<Batch> m_Batches;  // in fill order; consecutive quads of one texture share a batch
+    size_t m_Used = 0;             // batches in use (the rest keep their storage for later fills)
 };
 
 class Widget : public Component {
 public:
     const char* ClassName() const override { return "Widget"; }
+    void BindFields(FieldBinder& b) override;  // layout fields (layout.cpp)
 
     int Depth() const { return m_Depth; }
     void SetDepth(int depth) { m_Depth = depth; }
@@ -119,6 +124,7 @@ enum class ClipMode { None, SoftClip };
 class Panel : public Component {
 public:
     const char* ClassName() const override { return "Panel"; }
+    void BindFields(FieldBinder& b) override;  // layout fields (layout.cpp)
     QM_CLONEABLE(Panel)
 
     int Depth() const { return m_Depth; }
@@ -156,6 +162,7 @@ private:
 class Camera : public Component {
 public:
     const char* ClassName() const override { return "Camera"; }
+    void BindFields(FieldBinder& b) override;  // layout fields (layout.cpp)
     QM_CLONEABLE(Camera)
 
     // 1: design units as they are; 0.5: everything twice as large.

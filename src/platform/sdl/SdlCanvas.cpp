@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "platform/texture.h"
@@ -29,6 +31,8 @@ void ReleaseCopy(Texture::GpuCopy& copy) {
 }
 
 // The renderer's copy of a texture, uploaded when missing or stale.
+uint64_t g_Uploads = 0;  // pixel uploads since start-up (tests and benchmarks read it)
+
 SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
     Texture::GpuCopy& g = t.Gpu();
     if (g.m_Owner != serial) {
@@ -37,7 +41,8 @@ SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
         g.m_Owner = serial;
     }
     if (!g.m_Handle) {
-        SDL_Texture* h = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.Width(), t.Height());
+        // ARGB8888 is the format SDL's software blitters have their fast paths for.
+        SDL_Texture* h = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.Width(), t.Height());
         if (!h) {
             Log::Warning("texture \"" + t.Name() + "\" cannot be uploaded: " + SDL_GetError());
             return nullptr;
@@ -50,8 +55,20 @@ SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
     }
     auto* h = static_cast<SDL_Texture*>(g.m_Handle);
     if (g.m_Revision != t.Revision()) {
-        SDL_UpdateTexture(h, nullptr, t.Pixels().data(), t.Width() * 4);
+        // RGBA bytes to ARGB8888 words; note whether every pixel is opaque (drawn without blending).
+        static std::vector<uint32_t> words;
+        const std::vector<uint8_t>& px = t.Pixels();
+        words.resize(px.size() / 4);
+        bool opaque = true;
+        for (size_t i = 0; i < words.size(); ++i) {
+            const uint8_t* p = &px[i * 4];
+            words[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+            opaque = opaque && p[3] == 255;
+        }
+        SDL_UpdateTexture(h, nullptr, words.data(), t.Width() * 4);
+        ++g_Uploads;
         g.m_Revision = t.Revision();
+        g.m_Opaque = opaque;
     }
     return h;
 }
@@ -82,7 +99,7 @@ std::unique_ptr<SdlCanvas> SdlCanvas::ForWindow(SDL_Window* window) {
 
 std::unique_ptr<SdlCanvas> SdlCanvas::OffScreen(int width, int height) {
     std::unique_ptr<SdlCanvas> c(new SdlCanvas());
-    c->m_Surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    c->m_Surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!c->m_Surface) {
         Log::Error(std::string("cannot create an off-screen surface: ") + SDL_GetError());
         return nullptr;
@@ -131,24 +148,125 @@ void SdlCanvas::FillRect(Rect r, Color c) {
     SDL_RenderFillRectF(m_Renderer, &px);
 }
 
-void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, const int* idx, int m) {
-    if (n <= 0 || m <= 0) return;
-    SDL_Texture* tex = texture ? Upload(m_Renderer, m_Serial, *texture) : nullptr;
-    if (texture && !tex) return;
-    m_Scratch.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        SDL_Vertex& o = m_Scratch[static_cast<size_t>(i)];
-        o.position = {v[i].pixel.x, v[i].pixel.y};
-        o.color = {ToByte(v[i].color.r), ToByte(v[i].color.g), ToByte(v[i].color.b), ToByte(v[i].color.a)};
-        o.tex_coord = {v[i].uv.x, v[i].uv.y};
+namespace {
+
+bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+bool SameColor(const Color& a, const Color& b) {
+    return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a);
+}
+
+// Whether indices i..i+5 draw the quad (a, b, c, a, c, d) with corners bottom-left, top-left,
+// top-right, bottom-right of an axis-aligned pixel rectangle, one colour, and UVs that follow the
+// corners: such a quad is drawn as a texture copy, which the software renderer blits far faster
+// than it rasterises triangles.
+bool IsCopyQuad(const CanvasVertex* v, const int* idx, int i, int m, int quad[4]) {
+    if (i + 6 > m) return false;
+    const int a = idx[i], b = idx[i + 1], c = idx[i + 2];
+    if (idx[i + 3] != a || idx[i + 4] != c) return false;
+    const int d = idx[i + 5];
+    const CanvasVertex &bl = v[a], &tl = v[b], &tr = v[c], &br = v[d];
+    if (!Near(bl.pixel.x, tl.pixel.x) || !Near(tr.pixel.x, br.pixel.x) || !Near(tl.pixel.y, tr.pixel.y) ||
+        !Near(bl.pixel.y, br.pixel.y)) {
+        return false;
     }
-    if (SDL_RenderGeometry(m_Renderer, tex, m_Scratch.data(), n, idx, m) != 0) {
+    if (!Near(bl.uv.x, tl.uv.x) || !Near(tr.uv.x, br.uv.x) || !Near(tl.uv.y, tr.uv.y) || !Near(bl.uv.y, br.uv.y)) {
+        return false;
+    }
+    if (!SameColor(bl.color, tl.color) || !SameColor(bl.color, tr.color) || !SameColor(bl.color, br.color)) return false;
+    quad[0] = a;
+    quad[1] = b;
+    quad[2] = c;
+    quad[3] = d;
+    return true;
+}
+
+}  // namespace
+
+void SdlCanvas::FlushGeometry(SDL_Texture* tex) {
+    if (m_PendingIndices.empty()) return;
+    if (tex) {
+        // Vertex colours tint the triangles; the texture's own modulation must be neutral.
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
+    if (SDL_RenderGeometry(m_Renderer, tex, m_Scratch.data(), static_cast<int>(m_Scratch.size()),
+                           m_PendingIndices.data(), static_cast<int>(m_PendingIndices.size())) != 0) {
         static bool warned = false;
         if (!warned) {
             warned = true;
             Log::Warning(std::string("drawing triangles failed: ") + SDL_GetError());
         }
     }
+    m_Scratch.clear();
+    m_PendingIndices.clear();
+    ++m_PendingGeneration;  // every mapping of the flushed run is forgotten at once
+}
+
+void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, const int* idx, int m) {
+    if (n <= 0 || m <= 0) return;
+    SDL_Texture* tex = texture ? Upload(m_Renderer, m_Serial, *texture) : nullptr;
+    if (texture && !tex) return;
+    const float tw = texture ? static_cast<float>(texture->Width()) : 1.0f;
+    const float th = texture ? static_cast<float>(texture->Height()) : 1.0f;
+    if (m_PendingMap.size() < static_cast<size_t>(n)) m_PendingMap.resize(static_cast<size_t>(n), {0, 0});
+    ++m_PendingGeneration;
+    for (int i = 0; i + 2 < m;) {
+        int q[4];
+        if (IsCopyQuad(v, idx, i, m, q)) {
+            FlushGeometry(tex);
+            const CanvasVertex &bl = v[q[0]], &tl = v[q[1]], &tr = v[q[2]];
+            const Color& c = bl.color;
+            const float x0 = std::min(tl.pixel.x, tr.pixel.x), x1 = std::max(tl.pixel.x, tr.pixel.x);
+            const float y0 = std::min(tl.pixel.y, bl.pixel.y), y1 = std::max(tl.pixel.y, bl.pixel.y);
+            SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            if (!tex) {
+                SDL_SetRenderDrawColor(m_Renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+                SDL_RenderFillRectF(m_Renderer, &dst);
+            } else {
+                // Mirroring shows as UVs that run against the corners.
+                const bool flipX = (tr.uv.x < tl.uv.x) != (tr.pixel.x < tl.pixel.x);
+                const bool flipY = (bl.uv.y < tl.uv.y) != (bl.pixel.y < tl.pixel.y);
+                const float u0 = std::min(tl.uv.x, tr.uv.x) * tw, u1 = std::max(tl.uv.x, tr.uv.x) * tw;
+                const float v0 = std::min(tl.uv.y, bl.uv.y) * th, v1 = std::max(tl.uv.y, bl.uv.y) * th;
+                SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+                             static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
+                if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) {
+                    i += 6;
+                    continue;
+                }
+                SDL_SetTextureColorMod(tex, ToByte(c.r), ToByte(c.g), ToByte(c.b));
+                SDL_SetTextureAlphaMod(tex, ToByte(c.a));
+                // An opaque picture drawn at full alpha needs no blending: a plain copy.
+                const bool plain = texture->Gpu().m_Opaque && ToByte(c.a) == 255;
+                SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+                SDL_RenderCopyExF(m_Renderer, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            }
+            i += 6;
+            continue;
+        }
+        // Any other triangle joins the pending geometry run.
+        for (int k = 0; k < 3; ++k) {
+            const int src = idx[i + k];
+            auto& entry = m_PendingMap[static_cast<size_t>(src)];
+            if (entry.first != m_PendingGeneration) {
+                entry = {m_PendingGeneration, static_cast<int>(m_Scratch.size())};
+                SDL_Vertex o;
+                o.position = {v[src].pixel.x, v[src].pixel.y};
+                o.color = {ToByte(v[src].color.r), ToByte(v[src].color.g), ToByte(v[src].color.b), ToByte(v[src].color.a)};
+                o.tex_coord = {v[src].uv.x, v[src].uv.y};
+                m_Scratch.push_back(o);
+            }
+            m_PendingIndices.push_back(entry.second);
+        }
+        i += 3;
+    }
+    if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
+    FlushGeometry(tex);
 }
 
 void SdlCanvas::Present() {
@@ -180,15 +298,18 @@ bool SdlCanvas::SavePNG(const std::string& path) {
     return ok;
 }
 
+uint64_t SdlCanvas::UploadCount() { return g_Uploads; }
+
 bool SdlCanvas::ReadPixel(int x, int y, uint8_t rgba[4]) const {
     if (!m_Surface || x < 0 || y < 0 || x >= m_Surface->w || y >= m_Surface->h) return false;
     SDL_RenderFlush(m_Renderer);
     const auto* row = static_cast<const uint8_t*>(m_Surface->pixels) + static_cast<size_t>(y) * m_Surface->pitch;
-    const uint8_t* p = row + static_cast<size_t>(x) * 4;
-    rgba[0] = p[0];
-    rgba[1] = p[1];
-    rgba[2] = p[2];
-    rgba[3] = p[3];
+    uint32_t word;
+    std::memcpy(&word, row + static_cast<size_t>(x) * 4, 4);
+    rgba[0] = static_cast<uint8_t>(word >> 16);
+    rgba[1] = static_cast<uint8_t>(word >> 8);
+    rgba[2] = static_cast<uint8_t>(word);
+    rgba[3] = static_cast<uint8_t>(word >> 24);
     return true;
 }
 

@@ -36,9 +36,11 @@ public:
     bool SavePNG(const std::string& path) override;
 
     SDL_Renderer* Renderer() const { return m_Renderer; }
-    // The off-screen pixels (RGBA, 4 bytes per pixel, top row first); none for a window canvas.
+    // The off-screen pixels (ARGB8888 words, top row first); none for a window canvas.
     SDL_Surface* Surface() const { return m_Surface; }
     bool IsSoftware() const { return m_Software; }
+    // Texture uploads (pixels sent to a renderer) since start-up, over every canvas.
+    static uint64_t UploadCount();
     // Reads one pixel as 8-bit RGBA (top-left origin); false outside the target.
     bool ReadPixel(int x, int y, uint8_t rgba[4]) const;
 
@@ -49,7 +51,11 @@ private:
     SDL_Surface* m_Surface = nullptr;    // owned, for an off-screen canvas
     bool m_Software = false;             // the renderer draws on the CPU
     uint64_t m_Serial = 0;               // identifies this canvas's renderer to the textures it uploads
-    std::vector<SDL_Vertex> m_Scratch;   // vertices of the current call, kept between calls
+    void FlushGeometry(SDL_Texture* tex);
+    std::vector<SDL_Vertex> m_Scratch;   // pending triangle vertices, kept between calls
+    std::vector<int> m_PendingIndices;   // pending triangle indices into m_Scratch
+    std::vector<std::pair<uint32_t, int>> m_PendingMap;  // caller's vertex -> (generation, index in m_Scratch)
+    uint32_t m_PendingGeneration = 1;    // entries of other generations are not mapped
 };
 
 }  // namespace Quillmoth

@@ -1,0 +1,102 @@
+// BM_DrawStoryFrame: drawing a story-like frame at 720 by 1280 on the software renderer: a
+// full-screen background, two 600 by 1200 characters, a dialogue box (sliced) with a 200-character
+// label, and ten buttons with captions. Only the draw phase is measured (widgets are filled once).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/HeadlessEngine.h"
+#include "platform/label.h"
+#include "platform/log.h"
+#include "platform/sdl/SdlCanvas.h"
+#include "platform/sprite.h"
+
+using namespace Quillmoth;
+
+namespace {
+
+TexturePtr Gradient(int w, int h, uint8_t r, uint8_t g, uint8_t b, bool silhouette) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(r * (h - y) / h);
+            p[1] = static_cast<uint8_t>(g * (y + 1) / h);
+            p[2] = b;
+            // A character: opaque inside an ellipse, transparent around it.
+            const float dx = (x - w * 0.5f) / (w * 0.45f), dy = (y - h * 0.55f) / (h * 0.45f);
+            p[3] = silhouette ? (dx * dx + dy * dy < 1.0f ? 255 : 0) : 255;
+        }
+    }
+    return Texture::FromRGBA(w, h, px.data());
+}
+
+void BM_DrawStoryFrame(benchmark::State& state) {
+    Log::SetMinimumLevel(LogLevel::Warning);
+    HeadlessEngine h;
+    h.EnableDrawing();
+    Scene& scene = h.GetScene();
+    Node* root = scene.CreateNode("UIRoot");
+    root->AddComponent<Panel>();
+    auto textured = [&](const char* name, TexturePtr tex, Vec2 pos, Vec2 size, int depth) {
+        Node* n = root->CreateChild(name);
+        n->SetLocalPosition(pos);
+        auto* t = n->AddComponent<TexturedWidget>();
+        t->SetTexture(std::move(tex));
+        t->SetSize(size);
+        t->SetDepth(depth);
+    };
+    textured("bg", Gradient(720, 1280, 200, 120, 160, false), {0, 0}, {720, 1280}, 0);
+    textured("left", Gradient(600, 1200, 240, 200, 180, true), {-150, -40}, {600, 1200}, 1);
+    textured("right", Gradient(600, 1200, 180, 200, 240, true), {150, -40}, {600, 1200}, 2);
+    auto atlas = std::make_shared<Atlas>("ui", Gradient(64, 64, 250, 250, 250, false));
+    atlas->Add({"box", 0, 0, 64, 64, 16, 16, 16, 16});
+    Node* box = root->CreateChild("box");
+    box->SetLocalPosition({0, -480});
+    auto* frame = box->AddComponent<Sprite>();
+    frame->SetAtlas(atlas);
+    frame->SetSpriteName("box");
+    frame->SetType(SpriteType::Sliced);
+    frame->SetSize({680, 260});
+    frame->SetDepth(3);
+    frame->SetColor({0.1f, 0.1f, 0.2f, 0.85f});
+    Node* text = box->CreateChild("text");
+    auto* label = text->AddComponent<Label>();
+    label->SetSize({620, 220});
+    label->SetFontSize(30);
+    label->SetDepth(4);
+    std::string line;
+    while (line.size() < 200) line += "She looked up at the sky. 하늘을 보았다. ";
+    label->SetText(line.substr(0, 200));
+    for (int i = 0; i < 10; ++i) {
+        Node* b = root->CreateChild("button" + std::to_string(i));
+        b->SetLocalPosition({i < 5 ? -200.0f : 200.0f, 500.0f - (i % 5) * 90.0f});
+        auto* s = b->AddComponent<Sprite>();
+        s->SetAtlas(atlas);
+        s->SetSpriteName("box");
+        s->SetType(SpriteType::Sliced);
+        s->SetSize({300, 70});
+        s->SetDepth(5);
+        auto* caption = b->CreateChild("caption")->AddComponent<Label>();
+        caption->SetText("Option " + std::to_string(i + 1));
+        caption->SetFontSize(28);
+        caption->SetSize({280, 60});
+        caption->SetDepth(6);
+    }
+    h.Step();  // first frame: fills, uploads, glyphs
+    SdlCanvas* canvas = h.GetCanvas();
+    UIRenderer& renderer = h.GetRenderer();
+    const uint64_t uploadsBefore = SdlCanvas::UploadCount();
+    for (auto _ : state) {
+        canvas->Clear({0, 0, 0, 1});
+        renderer.Render(scene, *canvas);
+        canvas->Present();
+    }
+    state.counters["uploads"] = static_cast<double>(SdlCanvas::UploadCount() - uploadsBefore);
+    state.counters["triangles"] = renderer.LastStats().triangles;
+    state.counters["drawCalls"] = renderer.LastStats().drawCalls;
+}
+BENCHMARK(BM_DrawStoryFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
