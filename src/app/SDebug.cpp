@@ -1,0 +1,13 @@
+#include "app/SDebug.h"
+
+namespace Quillmoth {
+
+bool SDebug::isDebugBuild() {
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
+}  // namespace Quillmoth

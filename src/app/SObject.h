@@ -1,0 +1,85 @@
+// SObject.h: the base of every component of the game, and SLayer, the base of every screen, popup
+// and story layer.
+//
+// SObject adds to the engine's component what every game component shares: its node under the two
+// names the game uses (CacheGameObject, CacheTransform), Show and Hide, and DisposeObject, where a
+// class releases what it holds (pooled widgets give back their slots there).
+//
+// SLayer is what the layer registry of GameManager holds: a depth (from the toolkit panel on the
+// layer's own node), whether it takes the back key and whether it can be the top layer, a dispose
+// callback run once at its disposal, and the three message operations. Messages arrive as a generic
+// enumeration value and are converted by member name to the receiver's own kNOTIFY.
+// Thread rule: main thread only.
+#pragma once
+
+#include <functional>
+
+#include "platform/enum.h"
+#include "platform/scene.h"
+#include "platform/widget.h"
+
+namespace Quillmoth {
+
+class SObject : public Component {
+public:
+    const char* ClassName() const override { return "SObject"; }
+
+    // The component's object and node (one and the same in this engine).
+    Node* CacheGameObject() const { return GetNode(); }
+    Node* CacheTransform() const { return GetNode(); }
+
+    virtual void Show();
+    virtual void Hide();
+    // Releases what the component holds; defined by each class.
+    virtual void DisposeObject() {}
+};
+
+class SLayer : public SObject {
+public:
+    const char* ClassName() const override { return "SLayer"; }
+
+    // Called once by the registry right after the layer was created: back key and top-layer check
+    // on, then the depth from the panel.
+    virtual void Initialization();
+    // Takes the depth of the toolkit panel on the layer's own node, when there is one.
+    void UpdateDepth();
+    void Show() override;
+    void Hide() override;
+    // Runs the dispose callback once, then forgets it.
+    void DisposeObject() override;
+    void SetDisposeCallback(std::function<void()> callback) { m_DisposeCallback = std::move(callback); }
+
+    virtual void OnEscapeEvent() {}
+    virtual void Notify(Enum /*value*/) {}
+    virtual bool CheckResult(Enum /*value*/) { return false; }
+    virtual void ReceiveObject(Enum /*value*/, SObject* /*object*/) {}
+
+    int Depth = 0;                // draw depth; greater is nearer the top
+    bool IsEscapeEvent = true;    // the layer takes the back key
+    bool IsTopCheckable = true;   // the layer can be the top layer
+
+protected:
+    Ref<Panel> m_Panel;                        // the panel on the layer's node, when there is one
+    std::function<void()> m_DisposeCallback;   // run once at disposal
+};
+
+// Converts a message to the receiver's enumeration by member name. A name the receiver lacks is a
+// programming error of the sender: it is logged and gives none.
+template <NamedEnum T>
+std::optional<T> ParseMessage(const Enum& value, const char* receiver);
+
+}  // namespace Quillmoth
+
+#include "platform/log.h"
+
+namespace Quillmoth {
+template <NamedEnum T>
+std::optional<T> ParseMessage(const Enum& value, const char* receiver) {
+    auto v = EnumCast<T>(value);
+    if (!v) {
+        Log::Error(std::string(receiver) + ": message " + std::string(value.TypeName()) + "." +
+                   std::string(value.Name()) + " is not one of its own");
+    }
+    return v;
+}
+}  // namespace Quillmoth

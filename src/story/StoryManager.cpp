@@ -1,0 +1,1 @@
+#include "story/StoryManager.h"

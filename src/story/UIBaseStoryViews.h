@@ -1,0 +1,59 @@
+// UIBaseStoryViews.h: what the script player asks of the dialogue box, the chat view, the choice
+// screen, the guessing game, the reward view and the debug view.
+//
+// See UIBaseStoryLayers.h for the callback rule. The chat, guessing-game, reward and debug views are
+// optional: the player works without them.
+// Thread rule: main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "presentation/UIBaseVNLayer.h"
+#include "story/VNStoryData.h"
+
+namespace Quillmoth {
+
+class UIBaseScript : public UIBaseVNLayer {
+public:
+    const char* ClassName() const override { return "UIBaseScript"; }
+    // An empty line hides the box and ends at once; the direction ends when the line is typed.
+    virtual void UpdateUI(VNScriptData& data, bool isSkip, std::function<void()> endCallback) = 0;
+    // Whether the line is still being typed.
+    virtual bool GetIsScriptDirection() const { return IsEnableDirection(); }
+};
+
+class UIBaseChatting : public UIBaseVNLayer {
+public:
+    const char* ClassName() const override { return "UIBaseChatting"; }
+    virtual void UpdateUI(VNScriptData& data, std::function<void()> endCallback) = 0;
+};
+
+class UIBaseSelect : public UIBaseVNLayer {
+public:
+    const char* ClassName() const override { return "UIBaseSelect"; }
+    // Shows the options of one choice; the layer later calls the player's MoveToSelect.
+    virtual void UpdateUI(const std::vector<VNSelectData>& options, float timeLimit) = 0;
+};
+
+class UIBaseInference : public UIBaseVNLayer {
+public:
+    const char* ClassName() const override { return "UIBaseInference"; }
+    virtual void UpdateUI(const std::string& imageName, const std::vector<VNInferenceData>& list) = 0;
+};
+
+class UIBaseReward : public UIBaseVNLayer {
+public:
+    const char* ClassName() const override { return "UIBaseReward"; }
+    virtual void UpdateUI(const VNRewardData& data) = 0;
+};
+
+class UIBaseVNDebug : public UIBaseVNLayer {
+public:
+    const char* ClassName() const override { return "UIBaseVNDebug"; }
+    // Shows a record and the greatest INDEX of the episode; calls `callback` when done.
+    virtual void UpdateUI(const VNStoryData& data, int lastIndex, std::function<void()> callback) = 0;
+};
+
+}  // namespace Quillmoth
