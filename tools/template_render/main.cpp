@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CommonOverlays.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 #include "platform/log.h"
@@ -156,6 +157,8 @@ bool BuildSceneFile(const std::string& file, Node* root) {
 
 int main(int argc, char** argv) {
     Options o;
+    // The game's own components, so screen templates render with their layers in place.
+    RegisterAppComponents();
     if (!ParseArguments(argc, argv, o)) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;
