@@ -1,6 +1,8 @@
 #include "platform/device.h"
 
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -15,47 +17,10 @@
 namespace Quillmoth {
 namespace {
 
+using Testing::LogCapture;
+using Testing::ScopedEnv;
+
 namespace fs = std::filesystem;
-
-// Collects warning lines while alive, then puts the previous sink back.
-class LogCapture {
-public:
-    LogCapture() {
-        m_Previous = Log::SetSink([this](LogLevel level, std::string_view text) {
-            if (level == LogLevel::Warning) m_Warnings.emplace_back(text);
-        });
-    }
-    ~LogCapture() { Log::SetSink(std::move(m_Previous)); }
-    const std::vector<std::string>& Warnings() const { return m_Warnings; }
-
-private:
-    Log::Sink m_Previous;                 // the sink to restore
-    std::vector<std::string> m_Warnings;  // warning texts, in order
-};
-
-// Sets (or, with null, clears) an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_Name(name) {
-        if (const char* old = getenv(name)) m_Old = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_Old) {
-            setenv(m_Name.c_str(), m_Old->c_str(), 1);
-        } else {
-            unsetenv(m_Name.c_str());
-        }
-    }
-
-private:
-    std::string m_Name;                // the variable
-    std::optional<std::string> m_Old;  // its value before, if it had one
-};
 
 // A fresh folder per test. PATH points into it (at an empty folder), so that even a faulty refusal
 // can never start a real xdg-open from a test.

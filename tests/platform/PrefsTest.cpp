@@ -1,6 +1,8 @@
 #include "platform/prefs.h"
 
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
 #include <stdlib.h>
 
 #include <cmath>
@@ -17,30 +19,10 @@
 namespace Quillmoth {
 namespace {
 
+using Testing::LogCapture;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// Collects warning lines while alive, then puts the previous sink back.
-class LogCapture {
-public:
-    LogCapture() {
-        m_Previous = Log::SetSink([this](LogLevel level, std::string_view text) {
-            if (level == LogLevel::Warning) m_Warnings.emplace_back(text);
-        });
-    }
-    ~LogCapture() { Log::SetSink(std::move(m_Previous)); }
-    const std::vector<std::string>& Warnings() const { return m_Warnings; }
-    bool AnyWarningContains(const std::string& part) const {
-        for (const auto& line : m_Warnings) {
-            if (line.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    Log::Sink m_Previous;                 // the sink to restore
-    std::vector<std::string> m_Warnings;  // warning texts, in order
-};
 
 // Each test gets a fresh folder; the store lives at "<folder>/prefs.json".
 class PrefsTest : public ::testing::Test {

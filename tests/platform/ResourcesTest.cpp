@@ -1,6 +1,8 @@
 #include "platform/resources.h"
 
 #include <gtest/gtest.h>
+
+#include "TestSupport.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -14,53 +16,10 @@
 namespace Quillmoth {
 namespace {
 
+using Testing::LogCapture;
+using Testing::ScopedEnv;
+
 namespace fs = std::filesystem;
-
-// Collects every log line while alive, then puts the previous sink back.
-class LogCapture {
-public:
-    LogCapture() {
-        m_Previous = Log::SetSink([this](LogLevel level, std::string_view text) {
-            if (level == LogLevel::Warning) m_Warnings.emplace_back(text);
-        });
-    }
-    ~LogCapture() { Log::SetSink(std::move(m_Previous)); }
-    const std::vector<std::string>& Warnings() const { return m_Warnings; }
-    bool AnyWarningContains(const std::string& part) const {
-        for (const auto& line : m_Warnings) {
-            if (line.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    Log::Sink m_Previous;                 // the sink to restore
-    std::vector<std::string> m_Warnings;  // warning texts, in order
-};
-
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_Name(name) {
-        if (const char* old = getenv(name)) m_Old = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_Old) {
-            setenv(m_Name.c_str(), m_Old->c_str(), 1);
-        } else {
-            unsetenv(m_Name.c_str());
-        }
-    }
-
-private:
-    std::string m_Name;                // the variable
-    std::optional<std::string> m_Old;  // its value before, if it had one
-};
 
 // A fresh folder for each test: "<tmp>/res" and "<tmp>/extra" as search folders, removed afterwards.
 class ResourcesTest : public ::testing::Test {

@@ -1,6 +1,8 @@
 // Shared helpers of the platform tests: a recording component and a log capture.
 #pragma once
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,20 @@ public:
         for (auto& [l, t] : m_Lines) n += (l == level);
         return n;
     }
+    // The warning texts, in order.
+    std::vector<std::string> Warnings() const {
+        std::vector<std::string> out;
+        for (auto& [l, t] : m_Lines) {
+            if (l == LogLevel::Warning) out.push_back(t);
+        }
+        return out;
+    }
+    bool AnyWarningContains(const std::string& part) const {
+        for (auto& [l, t] : m_Lines) {
+            if (l == LogLevel::Warning && t.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
     bool Contains(const std::string& part) const {
         for (auto& [l, t] : m_Lines) {
             if (t.find(part) != std::string::npos) return true;
@@ -54,6 +70,32 @@ public:
 
 private:
     Log::Sink m_Old;
+};
+
+// Sets (or, with null, clears) an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_Name(name) {
+        if (const char* old = getenv(name)) m_Old = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (m_Old) {
+            setenv(m_Name.c_str(), m_Old->c_str(), 1);
+        } else {
+            unsetenv(m_Name.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_Name;                // the variable
+    std::optional<std::string> m_Old;  // its value before, if it had one
 };
 
 }  // namespace Quillmoth::Testing
