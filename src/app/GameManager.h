@@ -126,6 +126,11 @@ public:
     void RemovePopup() {
         if (!m_EscapePopupQueue.empty()) m_EscapePopupQueue.pop_front();
     }
+    // Removes this popup's own entry (and entries whose popup is gone), whatever its place: a popup
+    // that closes while an older one stays open must not take the older one's entry.
+    void RemovePopup(SLayer* layer) {
+        std::erase_if(m_EscapePopupQueue, [layer](const Ref<SLayer>& r) { return !r || r.Get() == layer; });
+    }
     bool IsActivePopup() const { return !m_EscapePopupQueue.empty(); }
 
     // ---- screen size

@@ -11,37 +11,17 @@
 #include <functional>
 #include <vector>
 
+#include "presentation/UIBaseBackground.h"
+#include "presentation/UIBaseCharacter.h"
+#include "presentation/UIBaseIllust.h"
+#include "presentation/UIBaseScreenEffect.h"
 #include "presentation/UIBaseVNLayer.h"
 #include "story/VNStoryData.h"
 
 namespace Quillmoth {
 
-class UIBaseBackground : public UIBaseVNLayer {
-public:
-    const char* ClassName() const override { return "UIBaseBackground"; }
-    // An empty IMAGE_NAME keeps the background and ends at once.
-    virtual void UpdateUI(VNBackgroundData& data, std::function<void()> endCallback) = 0;
-};
-
-class UIBaseCharacter : public UIBaseVNLayer {
-public:
-    const char* ClassName() const override { return "UIBaseCharacter"; }
-    // An empty list hides the layer and ends at once.
-    virtual void UpdateUI(std::vector<VNCharacterData>& list, int nameCode, std::function<void()> endCallback) = 0;
-};
-
-class UIBaseScreenEffect : public UIBaseVNLayer {
-public:
-    const char* ClassName() const override { return "UIBaseScreenEffect"; }
-    // No end callback: the player does not wait for the screen effect.
-    virtual void UpdateUI(VNScreenData& data) = 0;
-};
-
-class UIBaseIllust : public UIBaseVNLayer {
-public:
-    const char* ClassName() const override { return "UIBaseIllust"; }
-    // An empty list hides the layer and ends at once.
-    virtual void UpdateUI(std::vector<VNIllustData>& list, std::function<void()> endCallback) = 0;
-};
+// UIBaseCharacter (the character layer, with its full behaviour) is in UIBaseCharacter.h.
+// UIBaseBackground and UIBaseScreenEffect (with their full behaviour) are in their own headers.
+// UIBaseIllust (the illustration layer, with its full behaviour) is in UIBaseIllust.h.
 
 }  // namespace Quillmoth

@@ -1,1 +1,138 @@
 #include "story/StoryManager.h"
+
+#include "app/UIFade.h"
+#include "content/BundleManager.h"
+#include "content/TextFormat.h"
+#include "content/TextManager.h"
+#include "data/DataManager.h"
+#include "platform/touch.h"
+#include "presentation/SoundManager.h"
+#include "story/EpisodeReader.h"
+#include "story/UILog.h"
+#include "story/UIScript.h"
+#include "story/UIStoryOption.h"
+#include "story/VNTools.h"
+
+namespace Quillmoth {
+
+// ==== sound ========================================================================================
+
+bool StoryManager::FromResources() const { return VNTools::ResourcePath == VNTools::kRESOURCE_PATH::ResourcesFolder; }
+
+float StoryManager::SettingVolume(Channel channel) const {
+    const SettingData& s = DataManager::Instance()->GetSettingData();
+    return channel == Channel::Music ? s.BGM_VOLUMN : s.SFX_VOLUMN;
+}
+
+void StoryManager::FinishFade(Channel channel) {
+    SoundManager* sound = SoundManager::Instance();
+    if (channel == Channel::Music) {
+        m_BGMFade.Stop();
+        sound->StopBGM();
+        sound->SetBGMChannelVolume(SettingVolume(channel));
+    } else {
+        m_EffectFade.Stop();
+        sound->StopStoryEffect();
+        sound->SetStoryEffectVolume(SettingVolume(channel));
+    }
+}
+
+Task StoryManager::FadeOut(Channel channel) {
+    float t = kFADE_SECONDS;
+    for (;;) {
+        if (t < 0.0f) break;
+        t -= Engine::Current()->Time().deltaTime;
+        // The last frame would compute a volume below 0: the channel never goes negative.
+        const float volume = SettingVolume(channel) * std::max(0.0f, t * 0.5f);
+        if (channel == Channel::Music) SoundManager::Instance()->SetBGMChannelVolume(volume);
+        else SoundManager::Instance()->SetStoryEffectVolume(volume);
+        co_await WaitFrame();
+    }
+    SoundManager* sound = SoundManager::Instance();
+    if (channel == Channel::Music) {
+        sound->StopBGM();
+        sound->SetBGMChannelVolume(SettingVolume(channel));
+    } else {
+        sound->StopStoryEffect();
+        sound->SetStoryEffectVolume(SettingVolume(channel));
+    }
+}
+
+void StoryManager::PlayBGM(const VNSoundData& data) {
+    if (data.BGM.empty()) return;
+    if (m_BGMFade.IsRunning()) FinishFade(Channel::Music);
+    if (data.BGM == "1") {
+        StartTask(m_BGMFade, FadeOut(Channel::Music));
+        return;
+    }
+    if (FromResources()) SoundManager::Instance()->PlayBGM(data.BGM);
+    else SoundManager::Instance()->PlayBGM(kBUNDLE::BGM, data.BGM);
+}
+
+void StoryManager::PlayEffect(const VNSoundData& data) {
+    if (data.SFX.empty()) return;
+    if (m_EffectFade.IsRunning()) FinishFade(Channel::StoryEffect);
+    if (data.SFX == "1") {
+        StartTask(m_EffectFade, FadeOut(Channel::StoryEffect));
+        return;
+    }
+    if (FromResources()) SoundManager::Instance()->PlayStoryEffect(data.SFX, 1.0f);
+    else SoundManager::Instance()->PlayStoryEffect(kBUNDLE::SFX, data.SFX, 1.0f);
+}
+
+// ==== steps ========================================================================================
+
+void StoryManager::UpdateToNext() { GameManager::Instance()->Notify<UIScript>(UIScript::kNOTIFY::CheckAuto); }
+
+std::string StoryManager::UserName() const { return DataManager::Instance()->PrologueName; }
+
+bool StoryManager::CheckFollowingData(VNStoryData& src, VNStoryData& dst, bool isSkip) {
+    // The user name goes into the line of the current language before it is merged and logged, by
+    // the dialogue box's own rule (NAME, or PREV_NAME when it is empty); the episode's record keeps
+    // its placeholder.
+    VNStoryData named = src;
+    UIScript::CheckUserName(named.SCRIPT);
+    UILog::AddLog(named.INDEX, named.SCRIPT);
+    return VNScriptManager<StoryManager>::CheckFollowingData(named, dst, isSkip);
+}
+
+bool StoryManager::OnTouchIgnore() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm->IsTop<UIStoryOption>() || gm->IsTop<UIFade>()) return true;
+    if (m_Auto != kAUTO::None) return false;
+    // A tap on a touchable object (a button, an illustration slot) is that object's, not the story's.
+    Engine* e = Engine::Current();
+    const Vec2 design = ScreenToDesign(e->GetInput().PointerPosition(), e->GetDevice().ScreenSizePixels());
+    return UIEventSystem::Ensure(e->GetScene())->Raycast(design) != nullptr;
+}
+
+std::string StoryManager::GetText(const VNScriptData& data) {
+    VNScriptData copy = data;
+    return UIScript::LineOf(copy, TextManager::Instance()->LanguageName());
+}
+
+bool StoryManager::FinishDirection() {
+    // Repeat the one-layer finish until nothing runs. A layer may refuse to finish (an illustration
+    // while its video plays): stop when a pass changes nothing instead of looping forever.
+    for (int pass = 0; pass < 32 && IsEnableDirection(); ++pass) {
+        const uint64_t before = DirectionSignature();
+        VNScriptManager<StoryManager>::FinishDirection();
+        if (IsEnableDirection() && DirectionSignature() == before) break;
+    }
+    return true;
+}
+
+void StoryManager::Skip() {
+    FinishDirection();
+    VNScriptManager<StoryManager>::Skip();
+}
+
+std::optional<std::vector<VNStoryData>> StoryManager::ParseToBundleJson(const std::string& path) {
+    auto text = VNTools::LoadScriptText(path);
+    if (!text || text->empty()) return std::nullopt;
+    return ReadEpisode(*text, path);
+}
+
+void StoryManager::UpdateVibrate() { m_Vibration = DataManager::Instance()->GetSettingData().VIB; }
+
+}  // namespace Quillmoth

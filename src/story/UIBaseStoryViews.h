@@ -1,8 +1,9 @@
 // UIBaseStoryViews.h: what the script player asks of the dialogue box, the chat view, the choice
 // screen, the guessing game, the reward view and the debug view.
 //
-// See UIBaseStoryLayers.h for the callback rule. The chat, guessing-game, reward and debug views are
-// optional: the player works without them.
+// The dialogue box base (UIBaseScript.h) and the chat view base (UIBaseChatting.h) have files of
+// their own. See UIBaseStoryLayers.h for the callback rule. The chat, guessing-game, reward and
+// debug views are optional: the player works without them.
 // Thread rule: main thread only.
 #pragma once
 
@@ -11,24 +12,11 @@
 #include <vector>
 
 #include "presentation/UIBaseVNLayer.h"
+#include "story/UIBaseChatting.h"
+#include "story/UIBaseScript.h"
 #include "story/VNStoryData.h"
 
 namespace Quillmoth {
-
-class UIBaseScript : public UIBaseVNLayer {
-public:
-    const char* ClassName() const override { return "UIBaseScript"; }
-    // An empty line hides the box and ends at once; the direction ends when the line is typed.
-    virtual void UpdateUI(VNScriptData& data, bool isSkip, std::function<void()> endCallback) = 0;
-    // Whether the line is still being typed.
-    virtual bool GetIsScriptDirection() const { return IsEnableDirection(); }
-};
-
-class UIBaseChatting : public UIBaseVNLayer {
-public:
-    const char* ClassName() const override { return "UIBaseChatting"; }
-    virtual void UpdateUI(VNScriptData& data, std::function<void()> endCallback) = 0;
-};
 
 class UIBaseSelect : public UIBaseVNLayer {
 public:

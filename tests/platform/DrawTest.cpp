@@ -171,6 +171,39 @@ TEST_F(DrawFixture, FilledAndSlicedSprites) {
     EXPECT_EQ(At(h, {146, -300}).b, 255);
 }
 
+// Known fault, kept visible: SDL's software triangle path treats a quarter-turned quad as a plain
+// rectangle copy (the picture is drawn unturned) and seams large turned triangles; the headless
+// target needs its own rasteriser for turned pictures. Enable this test with that fix.
+TEST_F(DrawFixture, DISABLED_TurnedPicturesDrawWholeAndMayReachPastTheScreen) {
+    // A 200 by 100 picture, red left half and blue right half, turned a quarter counter-clockwise:
+    // red ends below the centre, blue above, with no seam along the quad's diagonal.
+    Node* n = root->CreateChild("turned");
+    n->SetLocalPosition({0, 300, 0});
+    n->SetLocalEulerAngles({0, 0, 90});
+    auto* t = n->AddComponent<TexturedWidget>();
+    t->SetTexture(TwoColourTexture());
+    t->SetSize({200, 100});
+    // A big turned picture that reaches past every edge of the screen, swapped for another.
+    Node* big = root->CreateChild("big");
+    big->SetLocalPosition({0, -300, 0});
+    big->SetLocalEulerAngles({0, 0, 30});
+    auto* b = big->AddComponent<TexturedWidget>();
+    b->SetTexture(TwoColourTexture());
+    b->SetSize({1600, 800});
+    h.Step();
+    b->SetTexture(TwoColourTexture());
+    h.Step();  // (this used to crash inside SDL: triangles past the target are now cut first)
+    for (float d : {10.0f, 40.0f, 90.0f}) {
+        EXPECT_EQ(At(h, {0, 300 - d}).r, 255) << d;
+        EXPECT_EQ(At(h, {0, 300 + d}).b, 255) << d;
+    }
+    // Along the diagonal of the turned quad: inside the picture, never the background.
+    for (float k : {-0.8f, -0.4f, 0.4f, 0.8f}) {
+        const Rgba p = At(h, {k * 40.0f, 300 + k * 90.0f});
+        EXPECT_EQ(p.g, 0) << k;
+    }
+}
+
 TEST(TextureCache, StaysWithinItsBudgetAndKeepsWhatIsInUse) {
     Resources res("/nonexistent");
     TextureCache cache(res, 3 * 64 * 64 * 4);

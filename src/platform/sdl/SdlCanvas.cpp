@@ -180,7 +180,38 @@ bool IsCopyQuad(const CanvasVertex* v, const int* idx, int i, int m, int quad[4]
     return true;
 }
 
+// Keeps the part of a polygon where sign * (coordinate - edge) >= 0 (axis 0: x, 1: y), with its
+// texture coordinates and colours interpolated.
+void ClipAgainst(const std::vector<CanvasVertex>& in, std::vector<CanvasVertex>& out, int axis, float edge, float sign) {
+    out.clear();
+    const size_t n = in.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CanvasVertex& a = in[i];
+        const CanvasVertex& b = in[(i + 1) % n];
+        const float da = sign * ((axis == 0 ? a.pixel.x : a.pixel.y) - edge);
+        const float db = sign * ((axis == 0 ? b.pixel.x : b.pixel.y) - edge);
+        if (da >= 0) out.push_back(a);
+        if ((da >= 0) != (db >= 0)) {
+            const float t = da / (da - db);
+            out.push_back({{Lerp(a.pixel.x, b.pixel.x, t), Lerp(a.pixel.y, b.pixel.y, t)},
+                           {Lerp(a.uv.x, b.uv.x, t), Lerp(a.uv.y, b.uv.y, t)},
+                           {Lerp(a.color.r, b.color.r, t), Lerp(a.color.g, b.color.g, t),
+                            Lerp(a.color.b, b.color.b, t), Lerp(a.color.a, b.color.a, t)}});
+        }
+    }
+}
+
 }  // namespace
+
+void SdlCanvas::AddPendingVertex(const CanvasVertex& v) {
+    SDL_Vertex o;
+    o.position = {v.pixel.x, v.pixel.y};
+    o.color = {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)};
+    // Texture coordinates stay on the picture: the software rasteriser reads outside it otherwise.
+    o.tex_coord = {Clamp01(v.uv.x), Clamp01(v.uv.y)};
+    m_PendingIndices.push_back(static_cast<int>(m_Scratch.size()));
+    m_Scratch.push_back(o);
+}
 
 void SdlCanvas::FlushGeometry(SDL_Texture* tex) {
     if (m_PendingIndices.empty()) return;
@@ -246,19 +277,38 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
             i += 6;
             continue;
         }
-        // Any other triangle joins the pending geometry run.
-        for (int k = 0; k < 3; ++k) {
-            const int src = idx[i + k];
-            auto& entry = m_PendingMap[static_cast<size_t>(src)];
-            if (entry.first != m_PendingGeneration) {
-                entry = {m_PendingGeneration, static_cast<int>(m_Scratch.size())};
-                SDL_Vertex o;
-                o.position = {v[src].pixel.x, v[src].pixel.y};
-                o.color = {ToByte(v[src].color.r), ToByte(v[src].color.g), ToByte(v[src].color.b), ToByte(v[src].color.a)};
-                o.tex_coord = {v[src].uv.x, v[src].uv.y};
-                m_Scratch.push_back(o);
+        // Any other triangle joins the pending geometry run. One that reaches past the target is
+        // cut to it first: SDL's software rasteriser misreads (and can crash on) triangles that
+        // lie partly outside the target.
+        const Vec2 size = SizePixels();
+        const CanvasVertex* t0 = &v[idx[i]];
+        const CanvasVertex* t1 = &v[idx[i + 1]];
+        const CanvasVertex* t2 = &v[idx[i + 2]];
+        auto inside = [&](const CanvasVertex* p) {
+            return p->pixel.x >= 0 && p->pixel.y >= 0 && p->pixel.x <= size.x && p->pixel.y <= size.y;
+        };
+        if (inside(t0) && inside(t1) && inside(t2)) {
+            for (int k = 0; k < 3; ++k) {
+                const int src = idx[i + k];
+                auto& entry = m_PendingMap[static_cast<size_t>(src)];
+                if (entry.first != m_PendingGeneration) {
+                    entry = {m_PendingGeneration, static_cast<int>(m_Scratch.size())};
+                    AddPendingVertex(v[src]);
+                    m_PendingIndices.pop_back();
+                }
+                m_PendingIndices.push_back(entry.second);
             }
-            m_PendingIndices.push_back(entry.second);
+        } else {
+            m_ClipA.assign({*t0, *t1, *t2});
+            ClipAgainst(m_ClipA, m_ClipB, 0, 0.0f, 1.0f);
+            ClipAgainst(m_ClipB, m_ClipA, 0, size.x, -1.0f);
+            ClipAgainst(m_ClipA, m_ClipB, 1, 0.0f, 1.0f);
+            ClipAgainst(m_ClipB, m_ClipA, 1, size.y, -1.0f);
+            for (size_t k = 1; k + 1 < m_ClipA.size(); ++k) {
+                AddPendingVertex(m_ClipA[0]);
+                AddPendingVertex(m_ClipA[k]);
+                AddPendingVertex(m_ClipA[k + 1]);
+            }
         }
         i += 3;
     }

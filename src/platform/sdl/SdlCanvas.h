@@ -52,6 +52,8 @@ private:
     bool m_Software = false;             // the renderer draws on the CPU
     uint64_t m_Serial = 0;               // identifies this canvas's renderer to the textures it uploads
     void FlushGeometry(SDL_Texture* tex);
+    void AddPendingVertex(const CanvasVertex& v);
+    std::vector<CanvasVertex> m_ClipA, m_ClipB;  // clipping scratch
     std::vector<SDL_Vertex> m_Scratch;   // pending triangle vertices, kept between calls
     std::vector<int> m_PendingIndices;   // pending triangle indices into m_Scratch
     std::vector<std::pair<uint32_t, int>> m_PendingMap;  // caller's vertex -> (generation, index in m_Scratch)

@@ -1,0 +1,28 @@
+#include "content/TextInitializer.h"
+
+#include "content/TextManager.h"
+#include "platform/layout.h"
+
+namespace Quillmoth {
+
+void TextInitializer::BindFields(FieldBinder& binder) {
+    binder.Field("label", m_Label);
+    binder.Field("textCode", m_TextCode);
+    binder.Field("textType", m_Type);  // "type" names the component class
+}
+
+void TextInitializer::Awake() {
+    Label* label = m_Label.Get();
+    if (!label && GetNode()) label = GetNode()->GetComponent<Label>();
+    if (label) {
+        TextManager* texts = TextManager::Instance();
+        label->SetText(m_Type == kTYPE::Local ? texts->GetLocalText(m_TextCode)
+                                              : texts->GetBundleText(m_TextCode));
+    } else {
+        Log::Warning(std::string("TextInitializer on \"") + (GetNode() ? GetNode()->Name() : "") +
+                     "\" has no label to fill (text " + std::to_string(m_TextCode) + ")");
+    }
+    Destroy();
+}
+
+}  // namespace Quillmoth
