@@ -14,6 +14,7 @@
 #include "app/UITouchIgnore.h"
 #include "meta/UITitle.h"
 #include "platform/layout.h"
+#include "presentation/PresentationComponents.h"
 
 namespace Quillmoth {
 
@@ -35,6 +36,8 @@ void RegisterAppComponents() {
     r.Register<UIPermissionPopup>("UIPermissionPopup");
     r.Register<UITitle>("UITitle");
     r.Register<Initialization>("Initialization");
+    // The story layers' classes, so their templates build wherever the game's templates do.
+    RegisterPresentationComponents();
 }
 
 }  // namespace Quillmoth
