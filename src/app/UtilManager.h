@@ -10,6 +10,7 @@
 #include "app/ResourceManager.h"
 #include "app/SDebug.h"
 #include "app/Singleton.h"
+#include "platform/animation.h"
 #include "platform/record.h"
 #include "platform/touch.h"
 
@@ -79,6 +80,12 @@ public:
         UIEventSystem* events = UIEventSystem::Ensure(e->GetScene());
         TouchArea* area = events->Raycast(design);
         return area ? area->GetNode()->template GetComponent<T>() : nullptr;
+    }
+
+    // The findIndex-th clip (state) of an animation, counting from 1; none when it has fewer.
+    static const AnimationClip* GetAnimationState(const Animation* animation, int findIndex) {
+        if (!animation || findIndex < 1) return nullptr;
+        return animation->ClipAt(static_cast<size_t>(findIndex - 1));
     }
 
     // Asks the device to open a link; `resumeCallback` runs once on the next return to the game.

@@ -86,6 +86,17 @@ TEST(Util, SizesAndTexts) {
     EXPECT_EQ(TextExtension::LastOfSlashString("EP_1"), "EP_1");
 }
 
+TEST(Util, AnimationStatesCountFromOne) {
+    Animation a;
+    a.AddClip(AnimationClip("open", 1.0f));
+    a.AddClip(AnimationClip("close", 0.5f));
+    EXPECT_EQ(UtilManager::GetAnimationState(&a, 1)->Name(), "open");
+    EXPECT_EQ(UtilManager::GetAnimationState(&a, 2)->Name(), "close");
+    EXPECT_EQ(UtilManager::GetAnimationState(&a, 3), nullptr);
+    EXPECT_EQ(UtilManager::GetAnimationState(&a, 0), nullptr);
+    EXPECT_EQ(UtilManager::GetAnimationState(nullptr, 1), nullptr);
+}
+
 TEST(Encrypt, Base64RoundTripsUtf8AndRefusesBadInput) {
     EncryptManager* e = EncryptManager::Instance();
     for (const std::string s : {"", "f", "fo", "foo", "foobar", "안녕하세요 {0}", "Привет", "¡Hola!"}) {
