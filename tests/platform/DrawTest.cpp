@@ -171,10 +171,10 @@ TEST_F(DrawFixture, FilledAndSlicedSprites) {
     EXPECT_EQ(At(h, {146, -300}).b, 255);
 }
 
-// Known fault, kept visible: SDL's software triangle path treats a quarter-turned quad as a plain
-// rectangle copy (the picture is drawn unturned) and seams large turned triangles; the headless
-// target needs its own rasteriser for turned pictures. Enable this test with that fix.
-TEST_F(DrawFixture, DISABLED_TurnedPicturesDrawWholeAndMayReachPastTheScreen) {
+// SDL's software triangle path treats two triangles that span an axis-aligned rectangle as a plain
+// copy (a quarter-turned picture came out unturned), and crashed on turned triangles past the
+// target: the canvas now sends turned quads as four triangles, cut to the target.
+TEST_F(DrawFixture, TurnedPicturesDrawWholeAndMayReachPastTheScreen) {
     // A 200 by 100 picture, red left half and blue right half, turned a quarter counter-clockwise:
     // red ends below the centre, blue above, with no seam along the quad's diagonal.
     Node* n = root->CreateChild("turned");

@@ -213,6 +213,20 @@ void SdlCanvas::AddPendingVertex(const CanvasVertex& v) {
     m_Scratch.push_back(o);
 }
 
+void SdlCanvas::AddClippedTriangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c) {
+    const Vec2 size = SizePixels();
+    m_ClipA.assign({a, b, c});
+    ClipAgainst(m_ClipA, m_ClipB, 0, 0.0f, 1.0f);
+    ClipAgainst(m_ClipB, m_ClipA, 0, size.x, -1.0f);
+    ClipAgainst(m_ClipA, m_ClipB, 1, 0.0f, 1.0f);
+    ClipAgainst(m_ClipB, m_ClipA, 1, size.y, -1.0f);
+    for (size_t k = 1; k + 1 < m_ClipA.size(); ++k) {
+        AddPendingVertex(m_ClipA[0]);
+        AddPendingVertex(m_ClipA[k]);
+        AddPendingVertex(m_ClipA[k + 1]);
+    }
+}
+
 void SdlCanvas::FlushGeometry(SDL_Texture* tex) {
     if (m_PendingIndices.empty()) return;
     if (tex) {
@@ -277,6 +291,24 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
             i += 6;
             continue;
         }
+        // A turned quad (a, b, c, a, c, d) goes as four triangles around its centre: SDL's software
+        // path mistakes two triangles that span an axis-aligned rectangle for a plain copy and
+        // draws the picture unturned.
+        if (m_Software && i + 6 <= m && idx[i + 3] == idx[i] && idx[i + 4] == idx[i + 2]) {
+            const CanvasVertex& a = v[idx[i]];
+            const CanvasVertex& b = v[idx[i + 1]];
+            const CanvasVertex& c = v[idx[i + 2]];
+            const CanvasVertex& d = v[idx[i + 5]];
+            auto mid = [](float p, float q, float r, float t) { return (p + q + r + t) * 0.25f; };
+            const CanvasVertex centre{{mid(a.pixel.x, b.pixel.x, c.pixel.x, d.pixel.x), mid(a.pixel.y, b.pixel.y, c.pixel.y, d.pixel.y)},
+                                      {mid(a.uv.x, b.uv.x, c.uv.x, d.uv.x), mid(a.uv.y, b.uv.y, c.uv.y, d.uv.y)},
+                                      {mid(a.color.r, b.color.r, c.color.r, d.color.r), mid(a.color.g, b.color.g, c.color.g, d.color.g),
+                                       mid(a.color.b, b.color.b, c.color.b, d.color.b), mid(a.color.a, b.color.a, c.color.a, d.color.a)}};
+            const CanvasVertex* corners[4] = {&a, &b, &c, &d};
+            for (int k = 0; k < 4; ++k) AddClippedTriangle(*corners[k], *corners[(k + 1) % 4], centre);
+            i += 6;
+            continue;
+        }
         // Any other triangle joins the pending geometry run. One that reaches past the target is
         // cut to it first: SDL's software rasteriser misreads (and can crash on) triangles that
         // lie partly outside the target.
@@ -299,16 +331,7 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                 m_PendingIndices.push_back(entry.second);
             }
         } else {
-            m_ClipA.assign({*t0, *t1, *t2});
-            ClipAgainst(m_ClipA, m_ClipB, 0, 0.0f, 1.0f);
-            ClipAgainst(m_ClipB, m_ClipA, 0, size.x, -1.0f);
-            ClipAgainst(m_ClipA, m_ClipB, 1, 0.0f, 1.0f);
-            ClipAgainst(m_ClipB, m_ClipA, 1, size.y, -1.0f);
-            for (size_t k = 1; k + 1 < m_ClipA.size(); ++k) {
-                AddPendingVertex(m_ClipA[0]);
-                AddPendingVertex(m_ClipA[k]);
-                AddPendingVertex(m_ClipA[k + 1]);
-            }
+            AddClippedTriangle(*t0, *t1, *t2);
         }
         i += 3;
     }

@@ -53,6 +53,7 @@ private:
     uint64_t m_Serial = 0;               // identifies this canvas's renderer to the textures it uploads
     void FlushGeometry(SDL_Texture* tex);
     void AddPendingVertex(const CanvasVertex& v);
+    void AddClippedTriangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c);
     std::vector<CanvasVertex> m_ClipA, m_ClipB;  // clipping scratch
     std::vector<SDL_Vertex> m_Scratch;   // pending triangle vertices, kept between calls
     std::vector<int> m_PendingIndices;   // pending triangle indices into m_Scratch
