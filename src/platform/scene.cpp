@@ -280,12 +280,18 @@ void Scene::SyncComponent(Component* c) {
         c->m_StepIndex = static_cast<int>(m_StepList.size());
         m_StepList.push_back(c);
         c->OnEnable();
-    } else if (!want && c->m_IsLive) {
-        c->m_IsLive = false;
-        Unlist(c);
-        m_Tasks.StopOwnedBy(c);
-        c->OnDisable();
+    } else if (!want) {
+        StopLive(c);
     }
+}
+
+void Scene::StopLive(Component* c) {
+    if (!c->m_IsLive) return;
+    // Off the frame step list and its tasks stopped before its own hook runs.
+    c->m_IsLive = false;
+    Unlist(c);
+    m_Tasks.StopOwnedBy(c);
+    c->OnDisable();
 }
 
 void Scene::Unlist(Component* c) {
@@ -321,12 +327,7 @@ void Scene::Destroy(Component* c) {
     if (!c || c->m_Destroying) return;
     c->m_Destroying = true;
     // It stops running now; its hooks and memory go at the end of the frame.
-    if (c->m_IsLive) {
-        c->m_IsLive = false;
-        Unlist(c);
-        m_Tasks.StopOwnedBy(c);
-        c->OnDisable();
-    }
+    StopLive(c);
     m_DestroyQueue.emplace_back(c);
     m_DestroyQueueIsNode.push_back(false);
 }
@@ -346,12 +347,7 @@ void Scene::CallDestroyHooks(Node* node) {
     for (size_t i = 0; i < node->m_Components.size(); ++i) {
         Component* c = node->m_Components[i].get();
         c->m_Destroying = true;
-        if (c->m_IsLive) {
-            c->m_IsLive = false;
-            Unlist(c);
-            m_Tasks.StopOwnedBy(c);
-            c->OnDisable();
-        }
+        StopLive(c);
     }
     for (size_t i = 0; i < node->m_Children.size(); ++i) CallDestroyHooks(node->m_Children[i].get());
     for (size_t i = 0; i < node->m_Components.size(); ++i) {
@@ -384,12 +380,7 @@ void Scene::DestroyNow(Node* node) {
 void Scene::DestroyComponentNow(Component* c) {
     Node* node = c->m_Node;
     c->m_Destroying = true;
-    if (c->m_IsLive) {
-        c->m_IsLive = false;
-        Unlist(c);
-        m_Tasks.StopOwnedBy(c);
-        c->OnDisable();
-    }
+    StopLive(c);
     Ref<Component> guard(c);
     if (c->m_Awoken && !c->m_DestroyHookDone) {
         c->m_DestroyHookDone = true;

@@ -322,6 +322,8 @@ private:
     void Sync(Node* node);
     void SyncComponent(Component* c);
     void Unlist(Component* c);
+    // A live component stops being live: unlisted, tasks stopped, then OnDisable.
+    void StopLive(Component* c);
     void DestroyNow(Node* node);
     void DestroyComponentNow(Component* c);
     void CallDestroyHooks(Node* node);

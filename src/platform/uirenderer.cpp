@@ -120,9 +120,7 @@ void UIRenderer::Flush(Canvas& canvas) {
     m_Indices.clear();
 }
 
-void UIRenderer::ClipAndAdd(const CanvasVertex tri[3], const Item& item, Canvas& canvas, const Rect& r, Vec2 soft) {
-    (void)item;
-    (void)canvas;
+void UIRenderer::ClipAndAdd(const CanvasVertex tri[3], const Rect& r, Vec2 soft) {
     m_Poly.assign(tri, tri + 3);
     ClipPolygon(m_Poly, m_PolyOut, 0, r.x, 1.0f);
     ClipPolygon(m_PolyOut, m_Poly, 0, r.x + r.w, -1.0f);
@@ -212,7 +210,7 @@ void UIRenderer::Emit(const Item& item, Canvas& canvas) {
                 const Geometry::Vertex& v = vs[static_cast<size_t>(is[i + c])];
                 tri[c] = {toPixel(v.position), v.uv, {v.color.r, v.color.g, v.color.b, v.color.a * item.alpha}};
             }
-            ClipAndAdd(tri, item, canvas, clipPx, softPx);
+            ClipAndAdd(tri, clipPx, softPx);
         }
     }
 }

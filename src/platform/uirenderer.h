@@ -64,7 +64,7 @@ private:
     void Walk(Node* node, WalkState state);
     void Emit(const Item& item, Canvas& canvas);
     void Flush(Canvas& canvas);
-    void ClipAndAdd(const CanvasVertex tri[3], const Item& item, Canvas& canvas, const Rect& clipPx, Vec2 softPx);
+    void ClipAndAdd(const CanvasVertex tri[3], const Rect& clipPx, Vec2 softPx);
     void AddTriangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c);
 
     std::vector<Item> m_Items;              // widgets of this frame
