@@ -1,6 +1,41 @@
 #include "meta/UITitle.h"
 
+#include "app/Constants.h"
+#include "app/GameManager.h"
+#include "data/DataManager.h"
+#include "platform/button.h"
+#include "platform/layout.h"
+#include "presentation/SoundManager.h"
+#include "story/StoryManager.h"
+#include "story/UIStoryOption.h"
+
 namespace Quillmoth {
+
+void UITitle::BindFields(FieldBinder& b) {
+    b.Field("startButton", m_StartButton);
+}
+
+void UITitle::Initialization() {
+    SLayer::Initialization();
+    if (Button* b = m_StartButton.Get()) {
+        Ref<UITitle> self(this);
+        b->AddOnClick([self] {
+            if (UITitle* t = self.Get()) t->OnTouchStart();
+        });
+    }
+    if (m_LeaveListener < 0) {
+        Ref<UITitle> self(this);
+        m_LeaveListener = StoryManager::OnLeaveStory.Add([self] {
+            if (UITitle* t = self.Get()) t->Show();
+        });
+    }
+}
+
+void UITitle::DisposeObject() {
+    if (m_LeaveListener >= 0) StoryManager::OnLeaveStory.Remove(m_LeaveListener);
+    m_LeaveListener = -1;
+    SLayer::DisposeObject();
+}
 
 void UITitle::Notify(Enum value) {
     auto v = ParseMessage<kNOTIFY>(value, "UITitle");
@@ -9,8 +44,26 @@ void UITitle::Notify(Enum value) {
         case kNOTIFY::CheckValidClient:
             ++m_ValidationRequests;
             Show();
+            SoundManager::Instance()->CheckPlayBGM(SoundManager::kBGM::INTRO);
             break;
     }
+}
+
+void UITitle::OnTouchStart() {
+    StoryManager* sm = StoryManager::Instance();
+    if (sm->IsPlay() || GameManager::Instance()->HasKey<UIStoryOption>()) return;
+    SoundManager::Instance()->PlayEffect(SoundManager::kSFX::JOIN);
+    sm->Notify(StoryManager::kNOTIFY::UseResourcesFolder);
+    if (!m_StoryLoaded) {
+        sm->LoadDefaultResources();
+        sm->UpdateVibrate();
+        m_StoryLoaded = true;
+    }
+    StartLocalStory();
+}
+
+void UITitle::StartLocalStory() {
+    if (StoryManager::Instance()->EnterLocalStory()) Hide();
 }
 
 }  // namespace Quillmoth

@@ -70,4 +70,10 @@ std::vector<VNInferenceData> ReadInferenceTable(std::string_view text, const std
     return rows;
 }
 
+std::vector<DirectionData> ReadDirectionTable(std::string_view text, const std::string& source) {
+    std::vector<DirectionData> rows;
+    ReadList(text, source, "direction sequence", {}, rows);
+    return rows;
+}
+
 }  // namespace Quillmoth

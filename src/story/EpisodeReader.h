@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "story/DirectionData.h"
 #include "story/VNStoryData.h"
 
 namespace Quillmoth {
@@ -35,5 +36,7 @@ std::optional<std::vector<VNStoryData>> ReadEpisodeJson(const Json& document, co
 // text is empty, not JSON or not a list.
 std::vector<VNSelectData> ReadSelectTable(std::string_view text, const std::string& source);
 std::vector<VNInferenceData> ReadInferenceTable(std::string_view text, const std::string& source);
+// The rows of the direction sequence, in table order; empty (with a warning) as above.
+std::vector<DirectionData> ReadDirectionTable(std::string_view text, const std::string& source);
 
 }  // namespace Quillmoth

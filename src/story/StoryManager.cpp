@@ -8,6 +8,12 @@
 #include "platform/touch.h"
 #include "presentation/SoundManager.h"
 #include "story/EpisodeReader.h"
+#include "app/Constants.h"
+#include "platform/log.h"
+#include "presentation/UIBackground.h"
+#include "presentation/UICharacter.h"
+#include "presentation/UIIllust.h"
+#include "presentation/UIScreenEffect.h"
 #include "story/UILog.h"
 #include "story/UIScript.h"
 #include "story/UIStoryOption.h"
@@ -17,7 +23,7 @@ namespace Quillmoth {
 
 // ==== sound ========================================================================================
 
-bool StoryManager::FromResources() const { return VNTools::ResourcePath == VNTools::kRESOURCE_PATH::ResourcesFolder; }
+bool StoryManager::IsResourcesMode() { return VNTools::ResourcePath == VNTools::kRESOURCE_PATH::ResourcesFolder; }
 
 float StoryManager::SettingVolume(Channel channel) const {
     const SettingData& s = DataManager::Instance()->GetSettingData();
@@ -134,5 +140,134 @@ std::optional<std::vector<VNStoryData>> StoryManager::ParseToBundleJson(const st
 }
 
 void StoryManager::UpdateVibrate() { m_Vibration = DataManager::Instance()->GetSettingData().VIB; }
+
+// ==== the direction sequence =======================================================================
+
+const DirectionData* StoryManager::GetDirectionData(int index) const {
+    for (const DirectionData& d : m_ListOfDirectionData) {
+        if (d.INDEX == index) return &d;
+    }
+    return nullptr;
+}
+
+bool StoryManager::IsDoNotSaveStory() const { return IsResourcesMode(); }
+
+void StoryManager::AddSelectIndex(int index) {
+    if (std::find(m_ListOfSelectIndex.begin(), m_ListOfSelectIndex.end(), index) == m_ListOfSelectIndex.end()) {
+        m_ListOfSelectIndex.push_back(index);
+    }
+}
+
+void StoryManager::AttachSelectLayer(std::vector<VNSelectData> options) { SetSelectData(std::move(options)); }
+
+std::string StoryManager::LoadTable(const std::string& path) {
+    auto text = VNTools::LoadScriptText(path);
+    return text ? *text : std::string();
+}
+
+void StoryManager::LoadDefaultResources() {
+    m_ListOfDirectionData = ReadDirectionTable(LoadTable("Scripts/DIRECTION_SEQ"), "Scripts/DIRECTION_SEQ");
+    std::vector<VNSelectData> options = ReadSelectTable(LoadTable("Scripts/SELECT"), "Scripts/SELECT");
+    AttachSelectLayer(std::move(options));
+    OnBackgroundEvent<UIBackground>(Constants::kPREFAB_UI_STORY_BACKGROUND);
+    OnScreenEffectEvent<UIScreenEffect>(Constants::kPREFAB_UI_STORY_SCREEN_EFFECT);
+    OnScriptEvent<UIScript>(Constants::kPREFAB_UI_STORY_SCRIPT);
+    OnCharacterEvent<UICharacter>(Constants::kPREFAB_UI_STORY_CHARACTER);
+    OnIllustEvent<UIIllust>(Constants::kPREFAB_UI_STORY_ILLUST);
+    Hide();
+}
+
+void StoryManager::LoadStoryData() {
+    std::vector<VNStoryData> records;
+    if (m_CurrentDirection) {
+        const std::string path = "Scripts/Story/" + m_CurrentDirection->DIRECTION_FILE;
+        if (auto list = ParseToBundleJson(path)) records = std::move(*list);
+        if (records.empty()) Log::Warning("StoryManager: the episode \"" + path + "\" has no records");
+    }
+    SetListOfStoryData(std::move(records));
+}
+
+bool StoryManager::EnterLocalStory() {
+    const DirectionData* prologue = nullptr;
+    for (const DirectionData& d : m_ListOfDirectionData) {
+        if (d.TYPE == DirectionData::kTYPE::Prologue) {
+            prologue = &d;
+            break;
+        }
+    }
+    if (!prologue) {
+        Log::Warning("StoryManager: the direction sequence has no prologue to play");
+        return false;
+    }
+    m_CurrentDirection = *prologue;
+    LoadStoryData();
+    SoundManager::Instance()->StopBGM();
+    GameManager::Instance()->Push<UIStoryOption>(Constants::kPREFAB_UI_STORY_OPTION);
+    m_IsReplay = false;
+    UILog::ClearLog();
+    Play(kSCRIPT_TYPE::Script);
+    return true;
+}
+
+void StoryManager::FinishEpisode(VNStoryData::kESCAPE escapeType, bool giveUp) {
+    // A prologue marker inside the prologue only ends it when the prologue is the local one (played
+    // before sign-in); from the content bundle the episode goes on.
+    if (escapeType == VNStoryData::kESCAPE::Prologue && m_CurrentDirection &&
+        m_CurrentDirection->TYPE == DirectionData::kTYPE::Prologue && !IsResourcesMode()) {
+        m_EscapeType = VNStoryData::kESCAPE::None;
+        MoveToNext(false);
+        return;
+    }
+    if (giveUp || m_IsReplay || IsDoNotSaveStory()) {
+        if (IsResourcesMode()) DataManager::Instance()->PrologueLastIndex = m_Index;
+        EscapeStory(giveUp);
+        return;
+    }
+    // Reporting the clear to the server needs the request layer; until it exists the episode is
+    // left as if it had been cleared before (nothing is saved).
+    Log::Message("StoryManager: no server to report the clear of \"" +
+              (m_CurrentDirection ? m_CurrentDirection->DIRECTION_FILE : std::string()) + "\" to");
+    EscapeStory(false);
+}
+
+void StoryManager::EscapeStory(bool /*isGiveUp*/) {
+    // A second leave while the fade runs would stack fades and run the exit twice.
+    if (m_IsEscaping) return;
+    m_IsEscaping = true;
+    Ref<StoryManager> self(this);
+    GameManager::Instance()->Push<UIFade>(
+        [self](UIFade* fade) {
+            StoryManager* sm = self.Get();
+            if (!sm) return;
+            sm->m_CurrentDirection.reset();
+            sm->m_ListOfSelectIndex.clear();
+            if (!fade) {  // no fade template: leave at once
+                sm->FinishEscape();
+                return;
+            }
+            fade->SetDisposeCallback([self] {
+                if (StoryManager* s = self.Get()) s->FinishEscape();
+            });
+        },
+        Constants::kPREFAB_UI_COMMON_FADE);
+}
+
+void StoryManager::FinishEscape() {
+    m_IsEscaping = false;
+    DisposeState();
+    Hide();
+    FinishFade(Channel::Music);
+    FinishFade(Channel::StoryEffect);
+    SoundManager::Instance()->StopBGM();
+    SoundManager::Instance()->StopStoryEffect();
+    GameManager::Instance()->Pop<UIStoryOption>();
+    if (IsResourcesMode()) {
+        SoundManager::Instance()->PlayBGM(SoundManager::kBGM::INTRO);
+        OnLeaveStory.Raise();
+        return;
+    }
+    // The lobby, the diary and the ending screens come with the player's server state.
+    OnLeaveStory.Raise();
+}
 
 }  // namespace Quillmoth

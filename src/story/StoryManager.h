@@ -9,6 +9,10 @@
 // Thread rule: main thread only.
 #pragma once
 
+#include <optional>
+
+#include "app/ClassEvent.h"
+#include "story/DirectionData.h"
 #include "story/VNScriptManager.h"
 
 namespace Quillmoth {
@@ -31,6 +35,38 @@ public:
     std::optional<std::vector<VNStoryData>> ParseToBundleJson(const std::string& path);
     // Copies the vibration setting into the player.
     void UpdateVibrate();
+
+    // ---- the direction sequence, entering and leaving episodes
+    // Reads "Scripts/DIRECTION_SEQ" and "Scripts/SELECT" and attaches the story layers in order
+    // (choice, background, screen effect, dialogue box, characters, illustrations), all hidden.
+    void LoadDefaultResources();
+    // Plays the first Prologue row from the built-in resources; false when there is none.
+    bool EnterLocalStory();
+    // The end of an episode: the tap after the last record, or leaving through the option bar.
+    void FinishEpisode(VNStoryData::kESCAPE escapeType, bool giveUp) override;
+    // Fades out and leaves the episode.
+    void EscapeStory(bool isGiveUp);
+    const std::vector<DirectionData>& ListOfDirectionData() const { return m_ListOfDirectionData; }
+    void SetListOfDirectionData(std::vector<DirectionData> list) { m_ListOfDirectionData = std::move(list); }
+    // The first row with that INDEX, or none.
+    const DirectionData* GetDirectionData(int index) const;
+    const DirectionData* GetCurrentDirectionData() const {
+        return m_CurrentDirection ? &*m_CurrentDirection : nullptr;
+    }
+    void SetCurrentDirection(std::optional<DirectionData> d) { m_CurrentDirection = std::move(d); }
+    bool IsReplay() const { return m_IsReplay; }
+    // True in built-in-resource mode (nothing is saved on the server then).
+    bool IsDoNotSaveStory() const;
+    // Records an option taken in this episode (repeats ignored), in the order taken.
+    void AddSelectIndex(int index);
+    const std::vector<int>& GetSelectIndexs() const { return m_ListOfSelectIndex; }
+    // Reads the current direction's episode into the record list (none: no records).
+    void LoadStoryData();
+    // Raised when an episode has been left (after the fade), so the screen that started it can show
+    // itself again.
+    static inline ClassEvent<> OnLeaveStory;
+    // The story reads from the built-in resources (the local prologue, the writers' preview).
+    static bool IsResourcesMode();
     // The player's name as lines show it ("{0}").
     std::string UserName() const;
 
@@ -43,10 +79,19 @@ private:
     Task FadeOut(Channel channel);
     void FinishFade(Channel channel);
     float SettingVolume(Channel channel) const;
-    bool FromResources() const;
+    bool FromResources() const { return IsResourcesMode(); }
+    // Reads one table text ("Scripts/DIRECTION_SEQ", "Scripts/SELECT") from the current source.
+    static std::string LoadTable(const std::string& path);
+    void AttachSelectLayer(std::vector<VNSelectData> options);
+    void FinishEscape();
 
     TaskHandle m_BGMFade;     // the music fade-out while it runs
     TaskHandle m_EffectFade;  // the story effect fade-out while it runs
+    std::vector<DirectionData> m_ListOfDirectionData;  // the direction sequence, in table order
+    std::optional<DirectionData> m_CurrentDirection;   // the episode being played
+    std::vector<int> m_ListOfSelectIndex;              // options taken in this episode, in order
+    bool m_IsReplay = false;                           // a replay: not saved
+    bool m_IsEscaping = false;                         // the leaving fade runs
 };
 
 }  // namespace Quillmoth
