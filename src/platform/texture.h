@@ -64,7 +64,14 @@ public:
         uint64_t m_Revision = 0;     // pixel revision it holds
         uint64_t m_Owner = 0;        // serial of the canvas that made it (renderer addresses can repeat)
         bool m_Opaque = false;       // every pixel of the uploaded revision is opaque
+        // For large pictures with transparency: one class per kCOVER_TILE square of the uploaded
+        // revision (row by row), so a copy can pass over empty tiles and copy opaque ones unblended.
+        std::vector<uint8_t> m_Cover;
+        int m_CoverColumns = 0;
+        int m_CoverRows = 0;
     };
+    static constexpr int kCOVER_TILE = 32;  // pixels
+    enum CoverClass : uint8_t { kCoverEmpty = 0, kCoverOpaque = 1, kCoverMixed = 2 };
     GpuCopy& Gpu() { return m_Gpu; }
     // Releases the renderer's copy (set by the renderer that made it).
     void (*m_ReleaseGpu)(GpuCopy&) = nullptr;

@@ -1,4 +1,6 @@
 // Drawing checks: frames drawn by the headless engine are read back pixel by pixel.
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/HeadlessEngine.h"
@@ -202,6 +204,94 @@ TEST_F(DrawFixture, TurnedPicturesDrawWholeAndMayReachPastTheScreen) {
         const Rgba p = At(h, {k * 40.0f, 300 + k * 90.0f});
         EXPECT_EQ(p.g, 0) << k;
     }
+}
+
+// A 256 by 256 picture like a character: clear left half; on the right an opaque red top quarter, a
+// half-transparent blue band, then clear again, with edges that fall inside 32-pixel tiles.
+TexturePtr SilhouetteTexture() {
+    std::vector<uint8_t> px(256 * 256 * 4, 0);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 140; x < 256; ++x) {
+            uint8_t* p = &px[(y * 256 + x) * 4];
+            if (y < 70) {
+                p[0] = 255, p[3] = 255;
+            } else if (y < 150) {
+                p[2] = 255, p[3] = 128;
+            }
+        }
+    }
+    return Texture::FromRGBA(256, 256, px.data(), "silhouette");
+}
+
+TEST_F(DrawFixture, LargePicturesWithClearPartsDrawTheSameTileByTile) {
+    // Drawn 1:1, scaled and mirrored: every part lands where a single copy would put it.
+    struct Case {
+        Vec2 size;
+        bool mirrored;
+    };
+    for (const Case& c : {Case{{256, 256}, false}, Case{{384, 384}, false}, Case{{256, 256}, true}}) {
+        Node* n = root->CreateChild("pic");
+        auto* t = n->AddComponent<TexturedWidget>();
+        t->SetTexture(SilhouetteTexture());
+        t->SetSize(c.size);
+        if (c.mirrored) n->SetLocalScale({-1, 1, 1});
+        h.Step();
+        const float k = c.size.x / 256.0f;
+        // Texture point (x, y) (top-left origin) to the design point of the centred picture.
+        auto at = [&](float x, float y) {
+            const float dx = c.mirrored ? 256.0f - x : x;
+            return At(h, {(dx - 128.0f) * k, (128.0f - y) * k});
+        };
+        const std::string what = std::to_string(static_cast<int>(c.size.x)) + (c.mirrored ? " mirrored" : "");
+        EXPECT_EQ(at(60, 20).g, 255) << what << ": the clear half shows the background";
+        EXPECT_EQ(at(200, 20).r, 255) << what;
+        EXPECT_EQ(at(200, 20).g, 0) << what;
+        EXPECT_EQ(at(142, 20).r, 255) << what << ": an opaque edge inside a tile";
+        EXPECT_EQ(at(137, 20).g, 255) << what << ": just left of it, background";
+        const Rgba band = at(200, 110);
+        EXPECT_NEAR(band.b, 128, 3) << what << ": half-transparent blue over green";
+        EXPECT_NEAR(band.g, 127, 3) << what;
+        EXPECT_EQ(at(200, 200).g, 255) << what << ": the clear bottom";
+        // No seam between tile rows inside the opaque part.
+        for (int y = 28; y <= 36; ++y) EXPECT_EQ(at(200, static_cast<float>(y)).r, 255) << what << " row " << y;
+        n->Destroy();
+        h.Step();
+    }
+}
+
+TEST(CanvasClear, IsSkippedOnlyWhenAnOpaquePictureCoversTheWholeTarget) {
+    auto canvas = SdlCanvas::OffScreen(64, 64);
+    ASSERT_TRUE(canvas);
+    std::vector<uint8_t> white(64 * 64 * 4, 255);
+    auto full = Texture::FromRGBA(64, 64, white.data(), "white");
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    auto quad = [&](float x0, float y0, float x1, float y1) {
+        // Corners bottom-left, top-left, top-right, bottom-right in pixels (top-left origin).
+        std::array<CanvasVertex, 4> v{};
+        v[0] = {{x0, y1}, {0, 1}, {1, 1, 1, 1}};
+        v[1] = {{x0, y0}, {0, 0}, {1, 1, 1, 1}};
+        v[2] = {{x1, y0}, {1, 0}, {1, 1, 1, 1}};
+        v[3] = {{x1, y1}, {1, 1}, {1, 1, 1, 1}};
+        return v;
+    };
+    uint8_t p[4];
+    canvas->Clear({1, 0, 0, 1});
+    auto half = quad(0, 0, 32, 64);
+    canvas->DrawTriangles(full.get(), half.data(), 4, idx, 6);
+    canvas->Present();
+    ASSERT_TRUE(canvas->ReadPixel(48, 10, p));
+    EXPECT_EQ(p[0], 255) << "the uncovered half was cleared to red";
+    EXPECT_EQ(p[1], 0);
+    canvas->Clear({0, 0, 1, 1});
+    auto whole = quad(0, 0, 64, 64);
+    canvas->DrawTriangles(full.get(), whole.data(), 4, idx, 6);
+    ASSERT_TRUE(canvas->ReadPixel(48, 10, p));
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 255) << "the covering picture, not the clear colour";
+    canvas->Clear({0, 0, 1, 1});
+    ASSERT_TRUE(canvas->ReadPixel(48, 10, p));
+    EXPECT_EQ(p[2], 255) << "reading back carries out a clear that nothing covered";
+    EXPECT_EQ(p[0], 0);
 }
 
 TEST(TextureCache, StaysWithinItsBudgetAndKeepsWhatIsInUse) {

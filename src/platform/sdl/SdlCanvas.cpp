@@ -30,6 +30,39 @@ void ReleaseCopy(Texture::GpuCopy& copy) {
     copy = {};
 }
 
+// Large pictures with transparency (characters, illustrations) are classified tile by tile, so a
+// copy can pass over the empty parts and copy the opaque ones without blending. Small pictures and
+// atlases of small sprites are not worth it: one copy each.
+constexpr int kMinCoverPixels = 128 * 128;
+
+void ClassifyCover(Texture::GpuCopy& g, const std::vector<uint8_t>& px, int w, int h) {
+    g.m_Cover.clear();
+    g.m_CoverColumns = g.m_CoverRows = 0;
+    if (g.m_Opaque || w * h < kMinCoverPixels) return;
+    const int T = Texture::kCOVER_TILE;
+    const int cols = (w + T - 1) / T, rows = (h + T - 1) / T;
+    std::vector<uint8_t> anyOpaque(static_cast<size_t>(cols) * rows, 0), anyClear(anyOpaque.size(), 0),
+        anyPartial(anyOpaque.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = &px[static_cast<size_t>(y) * w * 4];
+        const size_t base = static_cast<size_t>(y / T) * cols;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t a = row[x * 4 + 3];
+            const size_t k = base + static_cast<size_t>(x / T);
+            if (a == 255) anyOpaque[k] = 1;
+            else if (a == 0) anyClear[k] = 1;
+            else anyPartial[k] = 1;
+        }
+    }
+    g.m_Cover.resize(anyOpaque.size());
+    for (size_t k = 0; k < anyOpaque.size(); ++k) {
+        if (anyPartial[k] || (anyOpaque[k] && anyClear[k])) g.m_Cover[k] = Texture::kCoverMixed;
+        else g.m_Cover[k] = anyOpaque[k] ? Texture::kCoverOpaque : Texture::kCoverEmpty;
+    }
+    g.m_CoverColumns = cols;
+    g.m_CoverRows = rows;
+}
+
 // The renderer's copy of a texture, uploaded when missing or stale.
 uint64_t g_Uploads = 0;  // pixel uploads since start-up (tests and benchmarks read it)
 
@@ -69,6 +102,7 @@ SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
         ++g_Uploads;
         g.m_Revision = t.Revision();
         g.m_Opaque = opaque;
+        ClassifyCover(g, px, t.Width(), t.Height());
     }
     return h;
 }
@@ -136,11 +170,22 @@ Vec2 SdlCanvas::SizePixels() const {
 }
 
 void SdlCanvas::Clear(Color c) {
+    // Held until the first drawing: a frame that starts with an opaque picture over the whole
+    // target (a story background) never needs it.
+    m_PendingClear = c;
+    m_HasPendingClear = true;
+}
+
+void SdlCanvas::ResolveClear() const {
+    if (!m_HasPendingClear) return;
+    m_HasPendingClear = false;
+    const Color& c = m_PendingClear;
     SDL_SetRenderDrawColor(m_Renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
     SDL_RenderClear(m_Renderer);
 }
 
 void SdlCanvas::FillRect(Rect r, Color c) {
+    ResolveClear();
     const Vec2 topLeft = DesignToPixel({r.x, r.y + r.h});
     const float k = PixelsPerUnit();
     SDL_FRect px{topLeft.x, topLeft.y, r.w * k, r.h * k};
@@ -229,6 +274,7 @@ void SdlCanvas::AddClippedTriangle(const CanvasVertex& a, const CanvasVertex& b,
 
 void SdlCanvas::FlushGeometry(SDL_Texture* tex) {
     if (m_PendingIndices.empty()) return;
+    ResolveClear();
     if (tex) {
         // Vertex colours tint the triangles; the texture's own modulation must be neutral.
         SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -266,6 +312,7 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
             const float y0 = std::min(tl.pixel.y, bl.pixel.y), y1 = std::max(tl.pixel.y, bl.pixel.y);
             SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
             if (!tex) {
+                ResolveClear();
                 SDL_SetRenderDrawColor(m_Renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
                 SDL_RenderFillRectF(m_Renderer, &dst);
             } else {
@@ -282,11 +329,23 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                 }
                 SDL_SetTextureColorMod(tex, ToByte(c.r), ToByte(c.g), ToByte(c.b));
                 SDL_SetTextureAlphaMod(tex, ToByte(c.a));
-                // An opaque picture drawn at full alpha needs no blending: a plain copy.
-                const bool plain = texture->Gpu().m_Opaque && ToByte(c.a) == 255;
-                SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-                SDL_RenderCopyExF(m_Renderer, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                if (m_Software && !texture->Gpu().m_Cover.empty() && src.w * src.h >= kMinCoverPixels) {
+                    CopyByCover(tex, *texture, src, dst, flipX, flipY, ToByte(c.a) == 255);
+                } else {
+                    // An opaque picture drawn at full alpha needs no blending: a plain copy.
+                    const bool plain = texture->Gpu().m_Opaque && ToByte(c.a) == 255;
+                    if (m_HasPendingClear) {
+                        const Vec2 size = SizePixels();
+                        const bool covers = plain && dst.x <= 0.0f && dst.y <= 0.0f && dst.x + dst.w >= size.x &&
+                                            dst.y + dst.h >= size.y && !SDL_RenderIsClipEnabled(m_Renderer);
+                        if (covers) m_HasPendingClear = false;
+                        else ResolveClear();
+                    }
+                    SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                    if (flip == 0) SDL_RenderCopyF(m_Renderer, tex, &src, &dst);
+                    else SDL_RenderCopyExF(m_Renderer, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                }
             }
             i += 6;
             continue;
@@ -342,7 +401,56 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
     FlushGeometry(tex);
 }
 
+void SdlCanvas::CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, bool flipX,
+                             bool flipY, bool fullAlpha) {
+    ResolveClear();
+    const Texture::GpuCopy& g = texture.Gpu();
+    const int T = Texture::kCOVER_TILE;
+    const float sx = dst.w / static_cast<float>(src.w), sy = dst.h / static_cast<float>(src.h);
+    // Target edges of a source column or row. Neighbouring spans share the same rounded edge, so
+    // they neither overlap nor leave a gap.
+    auto edgeX = [&](int u) {
+        const float off = flipX ? static_cast<float>(src.x + src.w - u) : static_cast<float>(u - src.x);
+        return static_cast<int>(std::lround(dst.x + off * sx));
+    };
+    auto edgeY = [&](int v) {
+        const float off = flipY ? static_cast<float>(src.y + src.h - v) : static_cast<float>(v - src.y);
+        return static_cast<int>(std::lround(dst.y + off * sy));
+    };
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_BlendMode current = SDL_BLENDMODE_INVALID;
+    const int row0 = src.y / T, row1 = std::min(g.m_CoverRows - 1, (src.y + src.h - 1) / T);
+    const int col0 = src.x / T, col1 = std::min(g.m_CoverColumns - 1, (src.x + src.w - 1) / T);
+    for (int row = row0; row <= row1; ++row) {
+        const int v0 = std::max(src.y, row * T), v1 = std::min(src.y + src.h, (row + 1) * T);
+        const uint8_t* cover = &g.m_Cover[static_cast<size_t>(row) * g.m_CoverColumns];
+        for (int col = col0; col <= col1;) {
+            const uint8_t kind = cover[col];
+            int end = col + 1;
+            while (end <= col1 && cover[end] == kind) ++end;
+            if (kind != Texture::kCoverEmpty) {
+                const int u0 = std::max(src.x, col * T), u1 = std::min(src.x + src.w, end * T);
+                const int ax = edgeX(u0), bx = edgeX(u1), ay = edgeY(v0), by = edgeY(v1);
+                SDL_Rect part{u0, v0, u1 - u0, v1 - v0};
+                SDL_Rect to{std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay)};
+                if (to.w > 0 && to.h > 0) {
+                    const SDL_BlendMode mode =
+                        kind == Texture::kCoverOpaque && fullAlpha ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+                    if (mode != current) {
+                        SDL_SetTextureBlendMode(tex, mode);
+                        current = mode;
+                    }
+                    if (flip == 0) SDL_RenderCopy(m_Renderer, tex, &part, &to);
+                    else SDL_RenderCopyEx(m_Renderer, tex, &part, &to, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                }
+            }
+            col = end;
+        }
+    }
+}
+
 void SdlCanvas::Present() {
+    ResolveClear();
     if (m_Surface) {
         SDL_RenderFlush(m_Renderer);
         return;
@@ -351,6 +459,7 @@ void SdlCanvas::Present() {
 }
 
 bool SdlCanvas::SavePNG(const std::string& path) {
+    ResolveClear();
     SDL_RenderFlush(m_Renderer);
     SDL_Surface* shot = m_Surface;
     bool owned = false;
@@ -375,6 +484,7 @@ uint64_t SdlCanvas::UploadCount() { return g_Uploads; }
 
 bool SdlCanvas::ReadPixel(int x, int y, uint8_t rgba[4]) const {
     if (!m_Surface || x < 0 || y < 0 || x >= m_Surface->w || y >= m_Surface->h) return false;
+    ResolveClear();
     SDL_RenderFlush(m_Renderer);
     const auto* row = static_cast<const uint8_t*>(m_Surface->pixels) + static_cast<size_t>(y) * m_Surface->pitch;
     uint32_t word;

@@ -15,6 +15,7 @@
 #include <SDL_render.h>
 
 #include "platform/canvas.h"
+#include "platform/texture.h"
 
 
 namespace Quillmoth {
@@ -52,6 +53,14 @@ private:
     bool m_Software = false;             // the renderer draws on the CPU
     uint64_t m_Serial = 0;               // identifies this canvas's renderer to the textures it uploads
     void FlushGeometry(SDL_Texture* tex);
+    // Carries out a clear held back by Clear (before any drawing that does not cover the target).
+    void ResolveClear() const;
+    mutable bool m_HasPendingClear = false;
+    Color m_PendingClear;
+    // Copies a large picture with transparency span by span: empty tiles passed over, opaque tiles
+    // copied unblended (at full alpha), the rest blended.
+    void CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, bool flipX,
+                     bool flipY, bool fullAlpha);
     void AddPendingVertex(const CanvasVertex& v);
     void AddClippedTriangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c);
     std::vector<CanvasVertex> m_ClipA, m_ClipB;  // clipping scratch
