@@ -15,6 +15,7 @@
 #include "meta/UITitle.h"
 #include "platform/layout.h"
 #include "presentation/PresentationComponents.h"
+#include "story/StoryComponents.h"
 
 namespace Quillmoth {
 
@@ -38,6 +39,7 @@ void RegisterAppComponents() {
     r.Register<Initialization>("Initialization");
     // The story layers' classes, so their templates build wherever the game's templates do.
     RegisterPresentationComponents();
+    RegisterStoryComponents();
 }
 
 }  // namespace Quillmoth

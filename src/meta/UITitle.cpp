@@ -7,6 +7,7 @@
 #include "platform/layout.h"
 #include "presentation/SoundManager.h"
 #include "story/StoryManager.h"
+#include "story/UIInputName.h"
 #include "story/UIStoryOption.h"
 
 namespace Quillmoth {
@@ -63,6 +64,16 @@ void UITitle::OnTouchStart() {
 }
 
 void UITitle::StartLocalStory() {
+    // Lines call the player by name: a first play asks for it, and the prologue starts when the
+    // name popup closes.
+    if (DataManager::Instance()->PrologueName.empty()) {
+        if (GameManager::Instance()->HasKey<UIInputName>()) return;
+        Ref<UITitle> self(this);
+        GameManager::Instance()->Push<UIInputName>(Constants::kPREFAB_UI_POPUP_INPUT_NAME, [self] {
+            if (UITitle* t = self.Get(); t && !DataManager::Instance()->PrologueName.empty()) t->StartLocalStory();
+        });
+        return;
+    }
     if (StoryManager::Instance()->EnterLocalStory()) Hide();
 }
 

@@ -16,6 +16,7 @@
 #include "presentation/UIScreenEffect.h"
 #include "story/UILog.h"
 #include "story/UIScript.h"
+#include "story/UISelect.h"
 #include "story/UIStoryOption.h"
 #include "story/VNTools.h"
 
@@ -128,6 +129,10 @@ bool StoryManager::FinishDirection() {
     return true;
 }
 
+void StoryManager::OnChangedAuto() {
+    if (GameManager::HasInstance()) GameManager::Instance()->Notify<UIStoryOption>(UIStoryOption::kNOTIFY::RefreshAuto);
+}
+
 void StoryManager::Skip() {
     FinishDirection();
     VNScriptManager<StoryManager>::Skip();
@@ -158,7 +163,9 @@ void StoryManager::AddSelectIndex(int index) {
     }
 }
 
-void StoryManager::AttachSelectLayer(std::vector<VNSelectData> options) { SetSelectData(std::move(options)); }
+void StoryManager::AttachSelectLayer(std::vector<VNSelectData> options) {
+    OnSelectEvent<UISelect>(Constants::kPREFAB_UI_STORY_SELECT, std::move(options));
+}
 
 std::string StoryManager::LoadTable(const std::string& path) {
     auto text = VNTools::LoadScriptText(path);

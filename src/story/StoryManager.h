@@ -29,6 +29,8 @@ public:
     std::string GetText(const VNScriptData& data) override;
     using VNScriptManager<StoryManager>::GetText;
     void Skip() override;
+    // Automatic play changed (a button, or the end of the records): the option bar's mark follows.
+    void OnChangedAuto() override;
     bool FinishDirection() override;
     // Reads one episode text ("Scripts/Story/" + name) from the source VNTools says; none when the
     // text is missing or empty.

@@ -1,9 +1,9 @@
 // UIBaseStoryViews.h: what the script player asks of the dialogue box, the chat view, the choice
 // screen, the guessing game, the reward view and the debug view.
 //
-// The dialogue box base (UIBaseScript.h) and the chat view base (UIBaseChatting.h) have files of
-// their own. See UIBaseStoryLayers.h for the callback rule. The chat, guessing-game, reward and
-// debug views are optional: the player works without them.
+// The dialogue box base (UIBaseScript.h), the chat view base (UIBaseChatting.h) and the choice
+// layer base (UIBaseSelect.h) have files of their own. See UIBaseStoryLayers.h for the callback
+// rule. The chat, guessing-game, reward and debug views are optional: the player works without them.
 // Thread rule: main thread only.
 #pragma once
 
@@ -14,16 +14,10 @@
 #include "presentation/UIBaseVNLayer.h"
 #include "story/UIBaseChatting.h"
 #include "story/UIBaseScript.h"
+#include "story/UIBaseSelect.h"
 #include "story/VNStoryData.h"
 
 namespace Quillmoth {
-
-class UIBaseSelect : public UIBaseVNLayer {
-public:
-    const char* ClassName() const override { return "UIBaseSelect"; }
-    // Shows the options of one choice; the layer later calls the player's MoveToSelect.
-    virtual void UpdateUI(const std::vector<VNSelectData>& options, float timeLimit) = 0;
-};
 
 class UIBaseInference : public UIBaseVNLayer {
 public:

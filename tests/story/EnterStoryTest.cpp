@@ -44,8 +44,6 @@ protected:
 
     void SetUp() override {
         AppFixture::SetUp();
-        ComponentRegistry::Instance().Register<UIStoryOption>("UIStoryOption");
-        ComponentRegistry::Instance().Register<UIFade>("UIFade");
         WriteLayer("Prefabs/UI/Story/UIStoryOption", "UIStoryOption", 50);
         WriteLayer("Prefabs/UI/Common/UIFade", "UIFade", 100);
         Write("Scripts/DIRECTION_SEQ.json", kDirections);

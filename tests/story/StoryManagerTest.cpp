@@ -24,8 +24,6 @@ protected:
 
     void SetUp() override {
         AppFixture::SetUp();
-        ComponentRegistry::Instance().Register<UIStoryOption>("UIStoryOption");
-        ComponentRegistry::Instance().Register<UIFade>("UIFade");
         WriteLayer("L/Option", "UIStoryOption", 50);
         WriteLayer("L/Fade", "UIFade", 100);
         for (const char* name : {"Sounds/BGM/THEME.wav", "Sounds/BGM/NIGHT.wav", "Sounds/SFX/DOOR.wav", "DOOR.wav"}) {
