@@ -1,10 +1,13 @@
 #include "presentation/SoundManager.h"
 
+#include "content/AssetBundleSetting.h"
+
 #include <algorithm>
 
 #include "app/GameManager.h"
 #include "app/ResourceManager.h"
 #include "app/SDebug.h"
+#include "content/AssetBundleSetting.h"
 
 namespace Quillmoth {
 
@@ -74,6 +77,11 @@ AudioClipPtr SoundManager::LoadBundleClip(const std::string& bundleName, const s
                                           const std::string& path, const std::string& extension,
                                           AudioClipKind kind) {
     auto bytes = ResourceManager::Instance()->LoadBundle(bundleName, path, extension);
+    // Without downloaded bundles (the local setting: desktop builds and the prologue before sign-in)
+    // the game's own sounds come from the built-in resources at the same path.
+    if (!bytes && AssetBundleSetting::Current().m_BundleType != kBUNDLE_TYPE::Server) {
+        bytes = ResourceManager::Instance()->LoadResourceBytes(path, {extension});
+    }
     if (!bytes) {
         SDebug::LogWarning("sound \"" + path + extension + "\" is not in the bundle \"" + bundleName +
                            "\"; it stays silent");

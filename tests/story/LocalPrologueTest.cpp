@@ -1,0 +1,122 @@
+// The local prologue end to end, headless, with the game's own templates: entered through the story
+// manager, read by taps on the screen (which reach the story through the option bar's filter), a
+// free choice taken by a tap on its button, its branch followed and the other passed over, the end
+// reached, the fade run and the intro music started.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/OverlayFixture.h"
+#include "app/UIFade.h"
+#include "platform/TestSupport.h"
+#include "presentation/SoundManager.h"
+#include "story/StoryManager.h"
+#include "story/UIBaseSelectSlot.h"
+#include "story/UILog.h"
+#include "story/UISelect.h"
+#include "story/UIStoryOption.h"
+#include "story/VNTools.h"
+
+using namespace Quillmoth;
+using namespace Quillmoth::Testing;
+
+namespace {
+
+constexpr const char* kEpisode = R"([
+  {"INDEX": 1, "SOUND": {"BGM": "bgm_shop"}, "SCRIPT": {"ENGLISH": "The bell rang.", "TYPE": 1}},
+  {"INDEX": 2, "SCRIPT": {"ENGLISH": "Which way?", "TYPE": 1}, "SELECT": {"GROUP_CODE": 9}},
+  {"INDEX": 3, "SCRIPT": {"ENGLISH": "The harbour", "SELECT_TYPE": 1}},
+  {"INDEX": 4, "SCRIPT": {"ENGLISH": "Gulls over the water.", "SELECT_TYPE": 1, "TYPE": 1}},
+  {"INDEX": 5, "SCRIPT": {"ENGLISH": "The library", "SELECT_TYPE": 2}},
+  {"INDEX": 6, "SCRIPT": {"ENGLISH": "Dust and quiet.", "SELECT_TYPE": 2, "TYPE": 1}},
+  {"INDEX": 7, "SCRIPT": {"ENGLISH": "Either way, night fell.", "TYPE": 1}},
+  {"INDEX": 8, "SCRIPT": {"ENGLISH": "The end.", "TYPE": 1}}
+])";
+
+class LocalPrologueTest : public OverlayFixture {
+public:
+    LogCapture m_Log;  // warnings of the whole run (a missing picture, sound or text)
+
+protected:
+    StoryManager* sm = nullptr;
+
+    void SetUp() override {
+        OverlayFixture::SetUp();
+        Write("Scripts/DIRECTION_SEQ.json", R"([{"INDEX": 1, "DIRECTION_FILE": "TEST_PRO", "TYPE": 0}])");
+        Write("Scripts/SELECT.json", R"([{"GROUP_CODE": 9, "SELECT_INDEX": 91, "BUTTON_INDEX": 3},
+                                          {"GROUP_CODE": 9, "SELECT_INDEX": 92, "BUTTON_INDEX": 5}])");
+        Write("Scripts/Story/TEST_PRO.json", kEpisode);
+        Node* camera = m_Root->CreateChild("MainCamera");
+        camera->SetTag("MainCamera");
+        camera->AddComponent<Camera>()->SetDepth(-1);
+        UILog::Clear();
+        sm = StoryManager::Instance();
+        sm->Notify(StoryManager::kNOTIFY::UseResourcesFolder);
+        sm->LoadDefaultResources();
+    }
+    void TearDown() override {
+        VNTools::Initialization();
+        UILog::Clear();
+        OverlayFixture::TearDown();
+    }
+    // Taps the middle of the screen until the record changes (the first tap may only finish the
+    // typing); false when it never does.
+    bool TapToNextRecord() {
+        const int before = sm->GetCurrentIndex();
+        for (int i = 0; i < 6; ++i) {
+            m_Headless->Tap(m_Headless->DesignToScreen({0, 200}));
+            m_Headless->StepFrames(3);
+            if (sm->GetCurrentIndex() != before || !sm->IsPlay()) return true;
+        }
+        return false;
+    }
+    UISelect* Choice() const { return GameManager::Instance()->GetObject<UISelect>(); }
+};
+
+TEST_F(LocalPrologueTest, PlayedByTapsThroughAChoiceToTheEndAndTheIntroMusic) {
+    ASSERT_TRUE(sm->EnterLocalStory());
+    ASSERT_TRUE(GameManager::Instance()->IsTop<UIStoryOption>());
+    m_Headless->StepFrames(5);
+    std::vector<int> seen{sm->GetCurrentIndex()};
+    EXPECT_EQ(SoundManager::Instance()->CurrentBGM(), "bgm_shop");
+    ASSERT_TRUE(TapToNextRecord());
+    seen.push_back(sm->GetCurrentIndex());
+    ASSERT_EQ(sm->GetCurrentIndex(), 2);
+    // The line types out, then the choice shows its two buttons; a tap on the screen does not pass it.
+    for (int i = 0; i < 120 && (!Choice() || Choice()->Buttons().size() < 2); ++i) {
+        m_Headless->Tap(m_Headless->DesignToScreen({0, 600}));
+        m_Headless->StepFrames(2);
+    }
+    ASSERT_NE(Choice(), nullptr);
+    ASSERT_EQ(Choice()->Buttons().size(), 2u);
+    EXPECT_EQ(sm->GetCurrentIndex(), 2) << "taps on the screen do not pass a choice";
+    EXPECT_EQ(sm->State(), StoryManager::kSTATE::Select);
+    TapOn(Choice()->Buttons()[0]->GetNode());
+    seen.push_back(sm->GetCurrentIndex());
+    EXPECT_EQ(sm->GetCurrentIndex(), 4) << "the first option's branch";
+    EXPECT_EQ(sm->GetSelectIndexs(), std::vector<int>{91});
+    EXPECT_TRUE(Choice()->Buttons().empty()) << "the buttons went back to the pool";
+    while (sm->IsPlay() && !GameManager::Instance()->HasKey<UIFade>()) {
+        ASSERT_TRUE(TapToNextRecord()) << "stuck at record " << sm->GetCurrentIndex();
+        if (sm->GetCurrentIndex() != seen.back() && sm->TryGetStoryData(sm->GetCurrentIndex())) seen.push_back(sm->GetCurrentIndex());
+        ASSERT_LT(seen.size(), 10u);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 7, 8})) << "the other option's branch is passed over";
+    // The story log holds what was shown, in order, without the other branch.
+    std::vector<int> logged;
+    for (const auto& [index, line] : UILog::Lines()) logged.push_back(index);
+    EXPECT_EQ(logged, (std::vector<int>{1, 2, 4, 7, 8}));
+    // The fade runs, then the episode is left and the intro music plays.
+    ASSERT_TRUE(GameManager::Instance()->HasKey<UIFade>());
+    for (int i = 0; i < 200 && GameManager::Instance()->HasKey<UIFade>(); ++i) m_Headless->Step(1.0 / 30);
+    EXPECT_FALSE(GameManager::Instance()->HasKey<UIFade>());
+    EXPECT_FALSE(GameManager::Instance()->HasKey<UIStoryOption>());
+    EXPECT_FALSE(sm->IsPlay());
+    EXPECT_EQ(SoundManager::Instance()->CurrentBGM(), "INTRO");
+    for (const auto& [level, line] : m_Log.m_Lines) {
+        // The story atlas is drawn with the sample art; nothing else may be missing.
+        if (level == LogLevel::Warning && line.find("Atlas/Story") == std::string::npos) ADD_FAILURE() << line;
+    }
+}
+
+}  // namespace
