@@ -86,6 +86,10 @@ TEST_F(SoundManagerTest, BuiltInAndBundleLoadsOfOneKeyShareTheCacheEntry) {
 }
 
 TEST_F(SoundManagerTest, AFailedFirstLoadStaysSilentForBothSourcesUntilClear) {
+    // Bundles in use (the server setting) but none open.
+    const std::string server = R"({"m_BundleType": 1})";
+    Testing::WriteBytes(m_Folder / "Settings/AssetBundleSetting.json", std::vector<uint8_t>(server.begin(), server.end()));
+    AssetBundleSetting::Reset();
     Testing::LogCapture log;
     SoundManager* s = Sound();
     s->PlayEffect(kBUNDLE::SFX, SFX::CANCEL, 1.0f);  // no bundle is open: cached as missing
@@ -98,6 +102,16 @@ TEST_F(SoundManagerTest, AFailedFirstLoadStaysSilentForBothSourcesUntilClear) {
     s->PlayEffect(SFX::CANCEL);
     EXPECT_EQ(Device().Count("load", "CANCEL"), 1) << "Clear forgets the failure";
     EXPECT_EQ(Device().Count("effect.play", "CANCEL"), 1);
+}
+
+TEST_F(SoundManagerTest, WithoutDownloadedBundlesABundleSoundComesFromTheBuiltInResources) {
+    Testing::LogCapture log;
+    SoundManager* s = Sound();
+    s->PlayEffect(kBUNDLE::SFX, SFX::CANCEL, 1.0f);  // the local setting: the game's own file
+    EXPECT_EQ(Device().Count("load", "CANCEL"), 1);
+    EXPECT_EQ(Device().Count("effect.play", "CANCEL"), 1);
+    s->PlayEffect(kBUNDLE::SFX, "ABSENT", 1.0f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "a sound in neither place still warns";
 }
 
 TEST_F(SoundManagerTest, AClipThatDoesNotDecodeIsCachedAsMissing) {
