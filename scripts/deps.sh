@@ -9,6 +9,7 @@ PACKAGES=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     nlohmann-json3-dev libsimdjson-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+    zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
 )

@@ -2,39 +2,130 @@
 //
 //   quillmoth                                          plays in a window
 //   quillmoth --headless [--frames N] [--dt S] [--shot FILE.png]
+//             [--start] [--name NAME] [--tap-every FRAMES] [--exit-at-story] [--draw] [--report]
 //                                                      runs without a window (default 120 frames
 //                                                      of 1/60 s) and saves the last frame
+//
+// Headless play: --start touches the title as soon as it shows (the local prologue begins; with
+// --name the name popup is answered by that name), --tap-every taps the middle of the screen every
+// FRAMES frames, and --exit-at-story ends the run at the first drawn frame of the story and prints
+// the seconds since the process started; --draw draws every frame without saving one, and --report
+// prints how many records were shown and whether the episode was left.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include <unistd.h>
+
+#include "app/GameManager.h"
 #include "app/Initialization.h"
+#include "data/DataManager.h"
+#include "meta/UITitle.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/sdl/SdlApp.h"
+#include "story/StoryManager.h"
 
 using namespace Quillmoth;
 
+namespace {
+
+// Seconds since the process started, from the kernel's record of its start (Linux), or since main
+// began when that is not available.
+double SecondsSinceProcessStart(std::chrono::steady_clock::time_point mainStart) {
+    std::ifstream stat("/proc/self/stat");
+    std::ifstream uptime("/proc/uptime");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    double up = 0.0;
+    const size_t close = text.rfind(')');
+    if (close != std::string::npos && (uptime >> up)) {
+        // Fields after the command name: the 20th of them (22nd overall) is the start time in ticks.
+        const char* p = text.c_str() + close + 2;
+        for (int field = 3; field < 22 && *p; ++field) {
+            p = std::strchr(p, ' ');
+            if (!p) break;
+            ++p;
+        }
+        const long ticks = sysconf(_SC_CLK_TCK);
+        if (p && ticks > 0) return up - std::strtod(p, nullptr) / static_cast<double>(ticks);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - mainStart).count();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    bool headless = false;
-    long frames = 0;
+    const auto mainStart = std::chrono::steady_clock::now();
+    bool headless = false, start = false, exitAtStory = false, draw = false, report = false;
+    long frames = 0, tapEvery = 0;
     double dt = 1.0 / 60.0;
-    std::string shot;
+    std::string shot, name;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--headless")) headless = true;
         else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atol(argv[++i]);
         else if (!std::strcmp(argv[i], "--dt") && i + 1 < argc) dt = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc) shot = argv[++i];
+        else if (!std::strcmp(argv[i], "--start")) start = true;
+        else if (!std::strcmp(argv[i], "--name") && i + 1 < argc) name = argv[++i];
+        else if (!std::strcmp(argv[i], "--tap-every") && i + 1 < argc) tapEvery = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--exit-at-story")) exitAtStory = true;
+        else if (!std::strcmp(argv[i], "--draw")) draw = true;
+        else if (!std::strcmp(argv[i], "--report")) report = true;
         else {
-            std::fprintf(stderr, "usage: quillmoth [--headless] [--frames N] [--dt SECONDS] [--shot FILE.png]\n");
+            std::fprintf(stderr,
+                         "usage: quillmoth [--headless] [--frames N] [--dt SECONDS] [--shot FILE.png]\n"
+                         "                 [--start] [--name NAME] [--tap-every FRAMES] [--exit-at-story]\n"
+                         "                 [--draw] [--report]\n");
             return 2;
         }
     }
     if (headless) {
         HeadlessEngine h;
-        if (!shot.empty() && !h.EnableDrawing()) return 1;
+        if ((!shot.empty() || exitAtStory || draw) && !h.EnableDrawing()) return 1;
         BuildGameScene(h.GetScene());
-        h.StepFrames(frames > 0 ? static_cast<int>(frames) : 120, dt > 0 ? dt : 1.0 / 60.0);
+        const long total = frames > 0 ? frames : (exitAtStory ? 600 : 120);
+        const double step = dt > 0 ? dt : 1.0 / 60.0;
+        bool started = false, played = false;
+        long records = 0;
+        int lastIndex = 0;
+        for (long f = 0; f < total; ++f) {
+            h.Step(step);
+            if (StoryManager::HasInstance()) {
+                StoryManager* sm = StoryManager::Instance();
+                played = played || sm->IsPlay();
+                if (sm->IsPlay() && sm->GetCurrentIndex() != lastIndex && sm->TryGetStoryData(sm->GetCurrentIndex())) {
+                    lastIndex = sm->GetCurrentIndex();
+                    ++records;
+                }
+                // A played episode that was left ends a scripted run (the next tap would start it again).
+                if (start && played && !sm->IsPlay()) break;
+            }
+            if (start && !started && GameManager::HasInstance()) {
+                if (UITitle* title = GameManager::Instance()->GetObject<UITitle>(); title && title->GetNode()->ActiveInHierarchy()) {
+                    if (!name.empty()) DataManager::Instance()->PrologueName = name;
+                    title->OnTouchStart();
+                    started = true;
+                }
+            }
+            if (exitAtStory && StoryManager::HasInstance() && StoryManager::Instance()->IsPlay()) {
+                h.Step(step);  // the frame that shows the first record
+                std::printf("first story frame after %.3f s\n", SecondsSinceProcessStart(mainStart));
+                return 0;
+            }
+            if (tapEvery > 0 && started && f % tapEvery == 0) h.Tap(h.DesignToScreen({0, 200}));
+        }
+        if (exitAtStory) {
+            std::fprintf(stderr, "the story did not start within %ld frames\n", total);
+            return 1;
+        }
+        if (report) {
+            const bool ended = played && StoryManager::HasInstance() && !StoryManager::Instance()->IsPlay();
+            std::printf("records shown %ld, episode %s\n", records, ended ? "left" : played ? "still playing" : "not started");
+            std::printf("pictures cached %zu, %zu MB\n", h.GetEngine().GetTextures().Count(),
+                        h.GetEngine().GetTextures().UsedBytes() >> 20);
+        }
         if (!shot.empty() && !h.SaveFrame(shot)) return 1;
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "app/Initialization.h"
 
+#include "platform/touch.h"
+
 #include "app/CommonOverlays.h"
 #include "app/Constants.h"
 #include "app/GameManager.h"
@@ -94,6 +96,11 @@ void Initialization::ReStart() {
 
 Node* BuildGameScene(Scene& scene) {
     RegisterAppComponents();
+    // Pictures the game keeps in memory: a story step shows a background, up to a few characters
+    // and an illustration, each a few megabytes; what is not shown is released first.
+    if (Engine* e = Engine::Current()) e->GetTextures().SetBudgetBytes(kTEXTURE_BUDGET_BYTES);
+    // Touches reach buttons from the first frame (the title, a choice on an episode's first record).
+    UIEventSystem::Ensure(scene);
     Node* root = scene.CreateNode("UIRoot");
     root->SetTag("UIRoot");
     root->SetSurviveRestart(true);

@@ -42,6 +42,9 @@ private:
     kSTATE m_State = kSTATE::Created;  // progress of start-up
 };
 
+// Bytes of decoded pictures the game keeps (the texture cache budget).
+inline constexpr size_t kTEXTURE_BUDGET_BYTES = 40u * 1024u * 1024u;
+
 // Builds the one scene of the game: the tagged UI root, the story camera, the three audio sources and
 // the start-up object. Start-up runs from the next frame on.
 Node* BuildGameScene(Scene& scene);

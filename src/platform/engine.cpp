@@ -4,6 +4,10 @@
 
 #include "platform/log.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Quillmoth {
 
 namespace {
@@ -12,12 +16,28 @@ Engine* g_Current = nullptr;
 
 Engine* Engine::Current() { return g_Current; }
 
+namespace {
+
+// Pictures, decoded frames and sound clips are large blocks that come and go as the story moves.
+// With glibc's adaptive threshold, freeing one such block moves later ones into the heap, where
+// their holes keep the process large; a fixed threshold keeps every large block mapped on its own,
+// so freeing it gives the memory back.
+void TuneAllocatorOnce() {
+#if defined(__GLIBC__)
+    static const bool done = [] { return mallopt(M_MMAP_THRESHOLD, 512 * 1024) == 1; }();
+    (void)done;
+#endif
+}
+
+}  // namespace
+
 Engine::Engine(std::unique_ptr<Device> device, EngineConfig config)
     : m_Device(std::move(device)),
       m_Config(std::move(config)),
       m_Resources(m_Config.resourceFolder),
       m_Random(m_Config.randomSeed),
       m_TargetFrameRate(m_Config.targetFrameRate) {
+    TuneAllocatorOnce();
     if (!m_Device) m_Device = std::make_unique<HeadlessDevice>();
     std::string prefs = m_Config.preferencesFile;
     if (prefs.empty()) prefs = m_Device->DataFolder() + "/prefs.json";

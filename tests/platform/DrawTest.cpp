@@ -259,6 +259,32 @@ TEST_F(DrawFixture, LargePicturesWithClearPartsDrawTheSameTileByTile) {
     }
 }
 
+TEST_F(DrawFixture, AZoomedPictureFarPastTheScreenShowsTheRightPartInPlace) {
+    // The two-colour picture at 50 units per source pixel, 3200 by 1600: it reaches past every
+    // edge, and the red-blue edge (source column 32) falls at x = 100.
+    for (bool mirrored : {false, true}) {
+        Node* n = root->CreateChild("zoomed");
+        n->SetLocalPosition({100, 0, 0});
+        if (mirrored) n->SetLocalScale({-1, 1, 1});
+        auto* t = n->AddComponent<TexturedWidget>();
+        t->SetTexture(TwoColourTexture());
+        t->SetSize({3200, 1600});
+        h.Step();
+        // Well inside each half the colours are pure; at the edge itself the filter mixes them half
+        // and half (a copy shifted by a source pixel would show one colour there).
+        const Rgba left = At(h, {30, 0}), right = At(h, {170, 0}), edge = At(h, {100, 0});
+        EXPECT_EQ(left.r, mirrored ? 0 : 255) << mirrored;
+        EXPECT_EQ(left.b, mirrored ? 255 : 0) << mirrored;
+        EXPECT_EQ(right.r, mirrored ? 255 : 0) << mirrored;
+        EXPECT_EQ(right.b, mirrored ? 0 : 255) << mirrored;
+        EXPECT_NEAR(edge.r, 128, 30) << mirrored;
+        EXPECT_NEAR(edge.b, 128, 30) << mirrored;
+        for (Vec2 corner : {Vec2{-355, 635}, Vec2{355, -635}}) EXPECT_EQ(At(h, corner).g, 0) << "covered to the edges";
+        n->Destroy();
+        h.Step();
+    }
+}
+
 TEST(CanvasClear, IsSkippedOnlyWhenAnOpaquePictureCoversTheWholeTarget) {
     auto canvas = SdlCanvas::OffScreen(64, 64);
     ASSERT_TRUE(canvas);

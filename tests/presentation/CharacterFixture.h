@@ -60,7 +60,7 @@ inline constexpr const char* kTestSlotTemplate = R"({
                          {"CODE": 2, "POS": [200, 500]}, {"CODE": 3, "POS": [0, 300]}],
       "listOfBodyPosition": [{"CODE": 2, "POS": [10, -20]}],
       "listOfFacePosition": [{"CODE": 2, "POS": [0, -230]}, {"CODE": 3, "POS": [0, -230]},
-                             {"CODE": 5, "POS": [0, -230]}],
+                             {"CODE": 9, "POS": [0, -230]}],
       "listOfEyesPosition": [{"CODE": 2, "POS": [0, 14]}],
       "listOfMouthPosition": [{"CODE": 2, "POS": [0, -42]}, {"CODE": 3, "POS": [0, -41]}] },
     { "type": "Panel", "depth": 1 },
@@ -125,8 +125,9 @@ protected:
         Hold(PutCharacter(2, 1, {}));
         Hold(PutCharacter(3, 1,
                           {{0.92f, 0.78f, 0.70f, 1}, {0.80f, 0.36f, 0.46f, 1}, {0.12f, 0.10f, 0.16f, 1}}));
-        // Character 4: a body and nothing else; character 5: nothing at all.
-        Hold({Put("Textures/Character/Char_4/body_1", MakeBody({}, "Textures/Character/Char_4/body_1"))});
+        // Characters 8 and 9 are outside the sample cast, so the built-in resources have no pictures
+        // of them: 8 gets a body and nothing else, 9 nothing at all.
+        Hold({Put("Textures/Character/Char_8/body_1", MakeBody({}, "Textures/Character/Char_8/body_1"))});
         PutEmotionAtlas();
     }
     void TearDown() override {

@@ -133,7 +133,7 @@ TEST_F(CharacterLayerTest, GroupsTakeTheOffsetsOfTheirCharacter) {
          {0, 0, 0},
          {0, -41, 0}},
         {"no face offset either",
-         Char(4, 1, kEFFECT::None, kPOSITION::Right),
+         Char(8, 1, kEFFECT::None, kPOSITION::Right),
          {200, 500, 0},
          {0, 0, 0},
          {0, 0, 0},
@@ -141,7 +141,7 @@ TEST_F(CharacterLayerTest, GroupsTakeTheOffsetsOfTheirCharacter) {
          {0, 0, 0}},
     };
     UICharacter* layer = Layer();
-    LogCapture log;  // character 4 lacks its face, eye and mouth pictures
+    LogCapture log;  // character 8 lacks its face, eye and mouth pictures
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Show(layer, {c.record});
@@ -156,7 +156,7 @@ TEST_F(CharacterLayerTest, GroupsTakeTheOffsetsOfTheirCharacter) {
         EXPECT_EQ(s->TextureOfBody()->Size(), Vec2(kBodyWidth, kBodyHeight)) << "pixel size";
     }
     // Without a face offset the body stays the plain picture.
-    EXPECT_EQ(SlotAt(layer, 0)->TextureOfBody()->GetTexture(), Cached("Textures/Character/Char_4/body_1"));
+    EXPECT_EQ(SlotAt(layer, 0)->TextureOfBody()->GetTexture(), Cached("Textures/Character/Char_8/body_1"));
 }
 
 // ---- painting the face ----------------------------------------------------------------------------
@@ -207,16 +207,16 @@ TEST_F(CharacterLayerTest, MissingPicturesLeavePartsEmptyAndWarnByName) {
         const char* warning;  // part of the expected warning ("" none)
     };
     const Case cases[] = {
-        {"no pictures at all", Char(5), VNTools::kRESOURCE_PATH::ResourcesFolder, false, false, false,
-         "Textures/Character/Char_5/body_1"},
-        {"the same from the bundle", Char(5, 3), VNTools::kRESOURCE_PATH::AseetBundle, false, false, false,
-         "\"Textures/Character/Char_5/body_1\" is missing from the bundle \"Character\""},
+        {"no pictures at all", Char(9), VNTools::kRESOURCE_PATH::ResourcesFolder, false, false, false,
+         "Textures/Character/Char_9/body_1"},
+        {"the same from the bundle", Char(9, 3), VNTools::kRESOURCE_PATH::AseetBundle, false, false, false,
+         "\"Textures/Character/Char_9/body_1\" is missing from the bundle \"Character\""},
         {"a missing face keeps the plain body", Char(2, 7), VNTools::kRESOURCE_PATH::ResourcesFolder, true,
          true, true, "Textures/Character/Char_2/face_7"},
         {"face 0 missing: plain body", Char(3, 0), VNTools::kRESOURCE_PATH::ResourcesFolder, true, true, true,
          "Textures/Character/Char_3/face_0"},
-        {"body only: no eye frames", Char(4), VNTools::kRESOURCE_PATH::ResourcesFolder, true, true, false,
-         "Textures/Character/Char_4/eyes_1"},
+        {"body only: no eye frames", Char(8), VNTools::kRESOURCE_PATH::ResourcesFolder, true, true, false,
+         "Textures/Character/Char_8/eyes_1"},
     };
     UICharacter* layer = Layer();
     for (const Case& c : cases) {

@@ -200,6 +200,31 @@ bool SameColor(const Color& a, const Color& b) {
     return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a);
 }
 
+// Cuts a copy of `src` onto `dst` (pixels) down to the source pixels whose image falls on the
+// target, widened to whole source pixels, with `dst` moved to where exactly those pixels land.
+// False when nothing of the copy is on the target.
+bool ClipCopyToTarget(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY, Vec2 target) {
+    auto axis = [](int& s0, int& sw, float& d0, float& dw, bool flip, float limit) {
+        const float v0 = std::max(d0, 0.0f), v1 = std::min(d0 + dw, limit);
+        if (v1 <= v0) return false;
+        if (d0 >= 0.0f && d0 + dw <= limit) return true;  // wholly on the target
+        const float scale = dw / static_cast<float>(sw);
+        // Source coordinate of a target coordinate, and back.
+        auto toSource = [&](float d) { return flip ? s0 + sw - (d - d0) / scale : s0 + (d - d0) / scale; };
+        float a = toSource(v0), b = toSource(v1);
+        if (a > b) std::swap(a, b);
+        const int lo = std::max(s0, static_cast<int>(std::floor(a))), hi = std::min(s0 + sw, static_cast<int>(std::ceil(b)));
+        if (hi <= lo) return false;
+        const float p = flip ? d0 + (s0 + sw - hi) * scale : d0 + (lo - s0) * scale;
+        s0 = lo;
+        sw = hi - lo;
+        d0 = p;
+        dw = sw * scale;
+        return true;
+    };
+    return axis(src.x, src.w, dst.x, dst.w, flipX, target.x) && axis(src.y, src.h, dst.y, dst.h, flipY, target.y);
+}
+
 // Whether indices i..i+5 draw the quad (a, b, c, a, c, d) with corners bottom-left, top-left,
 // top-right, bottom-right of an axis-aligned pixel rectangle, one colour, and UVs that follow the
 // corners: such a quad is drawn as a texture copy, which the software renderer blits far faster
@@ -324,6 +349,12 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                 SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
                              static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
                 if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) {
+                    i += 6;
+                    continue;
+                }
+                // A zoomed picture reaches far past the target: only the part on it is copied (the
+                // software renderer would otherwise scale the whole picture into a temporary surface).
+                if (!ClipCopyToTarget(src, dst, flipX, flipY, SizePixels())) {
                     i += 6;
                     continue;
                 }

@@ -1,0 +1,84 @@
+// quillmoth-check: checks the episodes and tables of content folders and reports what is wrong.
+//
+//   quillmoth-check [--quiet] FOLDER...
+//
+// FOLDER: a content folder laid out like the game's resources (resources/, gamedata/); with several,
+// a path is taken from the first folder that has it. Every problem is printed as one line
+// "FILE:INDEX: message" (INDEX is the record's or row's number, 0 for the whole file), then a
+// summary line. --quiet leaves out the summary, so a clean check prints nothing.
+// Exit status: 0 nothing wrong, 1 problems found, 2 bad arguments (an unknown option, no folder, a
+// folder that does not exist).
+// Thread rule: main thread only (a single-threaded tool).
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "content/ContentCheck.h"
+
+using namespace Quillmoth;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quillmoth-check [--quiet] FOLDER...\n"
+    "  checks the episodes (Scripts/Story/*.json), the direction sequence, the choice table, the text\n"
+    "  tables and the pictures, clips and sounds they name in the content folders\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool quiet = false;
+    std::vector<std::string> folders;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quiet" || arg == "-q") {
+            quiet = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "quillmoth-check: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        } else {
+            std::error_code ec;
+            if (!std::filesystem::is_directory(arg, ec)) {
+                std::fprintf(stderr, "quillmoth-check: %s is not a folder\n", arg.c_str());
+                return 2;
+            }
+            folders.push_back(arg);
+        }
+    }
+    if (folders.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    ContentCheck check(folders);
+    const std::vector<ContentFinding> findings = check.Run();
+    for (const ContentFinding& f : findings) {
+        std::printf("%s:%d: %s\n", f.Location().c_str(), f.index, f.message.c_str());
+    }
+    if (!quiet) {
+        const ContentCheckSummary& s = check.Summary();
+        std::printf("quillmoth-check: %d episodes (%d records), %d directions, %d options, %d texts: ",
+                    s.episodes, s.records, s.directions, s.options, s.texts);
+        if (findings.empty()) {
+            std::printf("no problems\n");
+        } else {
+            std::map<std::string, int> byKind;
+            for (const ContentFinding& f : findings)
+                ++byKind[std::string(EnumName(f.kind))];
+            std::printf("%zu problem%s (", findings.size(), findings.size() == 1 ? "" : "s");
+            bool first = true;
+            for (const auto& [kind, n] : byKind) {
+                std::printf("%s%d %s", first ? "" : ", ", n, kind.c_str());
+                first = false;
+            }
+            std::printf(")\n");
+        }
+    }
+    return findings.empty() ? 0 : 1;
+}
