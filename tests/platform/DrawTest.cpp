@@ -285,6 +285,35 @@ TEST_F(DrawFixture, AZoomedPictureFarPastTheScreenShowsTheRightPartInPlace) {
     }
 }
 
+TEST(CanvasTriangles, LargeTurnedTrianglesDrawWithoutReadingOutsideThePicture) {
+    // One triangle of a tall background turned on the story camera, as a story drew it: SDL's
+    // software rasteriser crashed on triangles this large (it now gets them in pieces).
+    auto canvas = SdlCanvas::OffScreen(720, 1280);
+    ASSERT_TRUE(canvas);
+    std::vector<uint8_t> px(640 * 1600 * 4);
+    for (size_t k = 0; k < px.size(); k += 4) px[k] = 200, px[k + 1] = 40, px[k + 2] = 90, px[k + 3] = 255;
+    auto tall = Texture::FromRGBA(640, 1600, px.data(), "tall");
+    const Color white{1, 1, 1, 1};
+    const CanvasVertex v[3] = {{{124.174f, 1279.99f}, {0.11126f, 0.88874f}, white},
+                               {{360.0f, 640.0f}, {0.5f, 0.5f}, white},
+                               {{703.564f, 1279.99f}, {0.914f, 0.914f}, white}};
+    const int idx[3] = {0, 1, 2};
+    canvas->Clear({0, 0, 0, 1});
+    canvas->DrawTriangles(tall.get(), v, 3, idx, 3);
+    canvas->Present();
+    uint8_t p[4];
+    ASSERT_TRUE(canvas->ReadPixel(400, 1200, p));
+    EXPECT_EQ(p[0], 200) << "inside the triangle: the picture";
+    EXPECT_EQ(p[1], 40);
+    ASSERT_TRUE(canvas->ReadPixel(100, 700, p));
+    EXPECT_EQ(p[0], 0) << "outside it: the clear colour";
+    // Split pieces meet without gaps along a line through the middle of the triangle.
+    for (int x = 300; x <= 600; x += 7) {
+        ASSERT_TRUE(canvas->ReadPixel(x, 1150, p));
+        EXPECT_EQ(p[0], 200) << x;
+    }
+}
+
 TEST(CanvasClear, IsSkippedOnlyWhenAnOpaquePictureCoversTheWholeTarget) {
     auto canvas = SdlCanvas::OffScreen(64, 64);
     ASSERT_TRUE(canvas);

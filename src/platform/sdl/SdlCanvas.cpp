@@ -290,11 +290,34 @@ void SdlCanvas::AddClippedTriangle(const CanvasVertex& a, const CanvasVertex& b,
     ClipAgainst(m_ClipB, m_ClipA, 0, size.x, -1.0f);
     ClipAgainst(m_ClipA, m_ClipB, 1, 0.0f, 1.0f);
     ClipAgainst(m_ClipB, m_ClipA, 1, size.y, -1.0f);
-    for (size_t k = 1; k + 1 < m_ClipA.size(); ++k) {
-        AddPendingVertex(m_ClipA[0]);
-        AddPendingVertex(m_ClipA[k]);
-        AddPendingVertex(m_ClipA[k + 1]);
+    // The polygon is copied out first: the pieces of a large triangle are added one by one.
+    m_ClipB = m_ClipA;
+    for (size_t k = 1; k + 1 < m_ClipB.size(); ++k) AddSmallTriangles(m_ClipB[0], m_ClipB[k], m_ClipB[k + 1], 0);
+}
+
+void SdlCanvas::AddSmallTriangles(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c, int depth) {
+    // SDL's software rasteriser overflows its fixed-point sums on triangles several hundred pixels
+    // across and then reads far outside the picture (a crash): large triangles go as four halves,
+    // and so on, until none is wider or taller than kMaxTriangleExtent.
+    const float w = std::max({a.pixel.x, b.pixel.x, c.pixel.x}) - std::min({a.pixel.x, b.pixel.x, c.pixel.x});
+    const float h = std::max({a.pixel.y, b.pixel.y, c.pixel.y}) - std::min({a.pixel.y, b.pixel.y, c.pixel.y});
+    if (!m_Software || depth >= 8 || (w <= kMaxTriangleExtent && h <= kMaxTriangleExtent)) {
+        AddPendingVertex(a);
+        AddPendingVertex(b);
+        AddPendingVertex(c);
+        return;
     }
+    auto mid = [](const CanvasVertex& p, const CanvasVertex& q) {
+        return CanvasVertex{{(p.pixel.x + q.pixel.x) * 0.5f, (p.pixel.y + q.pixel.y) * 0.5f},
+                            {(p.uv.x + q.uv.x) * 0.5f, (p.uv.y + q.uv.y) * 0.5f},
+                            {(p.color.r + q.color.r) * 0.5f, (p.color.g + q.color.g) * 0.5f,
+                             (p.color.b + q.color.b) * 0.5f, (p.color.a + q.color.a) * 0.5f}};
+    };
+    const CanvasVertex ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
+    AddSmallTriangles(a, ab, ca, depth + 1);
+    AddSmallTriangles(ab, b, bc, depth + 1);
+    AddSmallTriangles(ca, bc, c, depth + 1);
+    AddSmallTriangles(ab, bc, ca, depth + 1);
 }
 
 void SdlCanvas::FlushGeometry(SDL_Texture* tex) {
@@ -409,7 +432,12 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
         auto inside = [&](const CanvasVertex* p) {
             return p->pixel.x >= 0 && p->pixel.y >= 0 && p->pixel.x <= size.x && p->pixel.y <= size.y;
         };
-        if (inside(t0) && inside(t1) && inside(t2)) {
+        auto small = [](const CanvasVertex* p, const CanvasVertex* q, const CanvasVertex* r) {
+            const float w = std::max({p->pixel.x, q->pixel.x, r->pixel.x}) - std::min({p->pixel.x, q->pixel.x, r->pixel.x});
+            const float h = std::max({p->pixel.y, q->pixel.y, r->pixel.y}) - std::min({p->pixel.y, q->pixel.y, r->pixel.y});
+            return w <= kMaxTriangleExtent && h <= kMaxTriangleExtent;
+        };
+        if (inside(t0) && inside(t1) && inside(t2) && (!m_Software || small(t0, t1, t2))) {
             for (int k = 0; k < 3; ++k) {
                 const int src = idx[i + k];
                 auto& entry = m_PendingMap[static_cast<size_t>(src)];

@@ -63,6 +63,8 @@ private:
                      bool flipY, bool fullAlpha);
     void AddPendingVertex(const CanvasVertex& v);
     void AddClippedTriangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c);
+    void AddSmallTriangles(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c, int depth);
+    static constexpr float kMaxTriangleExtent = 256.0f;  // pixels; larger triangles are split
     std::vector<CanvasVertex> m_ClipA, m_ClipB;  // clipping scratch
     std::vector<SDL_Vertex> m_Scratch;   // pending triangle vertices, kept between calls
     std::vector<int> m_PendingIndices;   // pending triangle indices into m_Scratch
