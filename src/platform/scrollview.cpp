@@ -16,37 +16,6 @@ constexpr float kSpringRate = 12.0f;       // per second: how fast an overscroll
 constexpr float kSnapDistance = 0.5f;      // local units: a spring this close lands on the end
 constexpr float kOverscrollFactor = 0.5f;  // share of the finger's movement followed beyond an end
 
-// Grows `bounds` (content space) by the rectangles of the active widgets at and below `node`.
-void AddWidgetBounds(const Node* node, const Mat4& contentInverse, bool& any, Rect& bounds) {
-    if (!node->ActiveInHierarchy() || node->IsDestroying()) return;
-    bool matrixReady = false;
-    Mat4 toContent;
-    for (size_t i = 0; i < node->ComponentCount(); ++i) {
-        const auto* w = dynamic_cast<const Widget*>(node->ComponentAt(i));
-        if (!w || w->IsDestroying()) continue;
-        if (!matrixReady) {
-            toContent = contentInverse * node->WorldMatrix();
-            matrixReady = true;
-        }
-        const Rect r = w->LocalRect();
-        const Vec3 corners[4] = {
-            {r.x, r.y, 0}, {r.XMax(), r.y, 0}, {r.x, r.YMax(), 0}, {r.XMax(), r.YMax(), 0}};
-        for (const Vec3& c : corners) {
-            const Vec3 p = toContent.TransformPoint(c);
-            if (!any) {
-                bounds = {p.x, p.y, 0, 0};
-                any = true;
-                continue;
-            }
-            const float x0 = std::min(bounds.x, p.x), y0 = std::min(bounds.y, p.y);
-            const float x1 = std::max(bounds.XMax(), p.x), y1 = std::max(bounds.YMax(), p.y);
-            bounds = {x0, y0, x1 - x0, y1 - y0};
-        }
-    }
-    for (size_t i = 0; i < node->ChildCount(); ++i)
-        AddWidgetBounds(node->Child(i), contentInverse, any, bounds);
-}
-
 const FrameTime* Clock() {
     Engine* e = Engine::Current();
     return e ? &e->Time() : nullptr;

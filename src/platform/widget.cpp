@@ -1,6 +1,9 @@
 #include "platform/widget.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/label.h"
 
 namespace Quillmoth {
 
@@ -160,6 +163,35 @@ Camera* Camera::For(const Node* node) {
         if (Camera* c = n->GetComponent<Camera>()) return c;
     }
     return nullptr;
+}
+
+void AddWidgetBounds(const Node* node, const Mat4& inverse, bool& any, Rect& bounds, bool enabledOnly) {
+    if (!node->ActiveInHierarchy() || node->IsDestroying()) return;
+    bool matrixReady = false;
+    Mat4 toSpace;
+    for (size_t i = 0; i < node->ComponentCount(); ++i) {
+        auto* w = dynamic_cast<Widget*>(node->ComponentAt(i));
+        if (!w || w->IsDestroying() || (enabledOnly && !w->Enabled())) continue;
+        if (auto* label = dynamic_cast<Label*>(w)) label->UpdateLayout();
+        if (!matrixReady) {
+            toSpace = inverse * node->WorldMatrix();
+            matrixReady = true;
+        }
+        const Rect r = w->LocalRect();
+        const Vec3 corners[4] = {{r.x, r.y, 0}, {r.XMax(), r.y, 0}, {r.x, r.YMax(), 0}, {r.XMax(), r.YMax(), 0}};
+        for (const Vec3& c : corners) {
+            const Vec3 p = toSpace.TransformPoint(c);
+            if (!any) {
+                bounds = {p.x, p.y, 0, 0};
+                any = true;
+                continue;
+            }
+            const float x0 = std::min(bounds.x, p.x), y0 = std::min(bounds.y, p.y);
+            const float x1 = std::max(bounds.XMax(), p.x), y1 = std::max(bounds.YMax(), p.y);
+            bounds = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    for (size_t i = 0; i < node->ChildCount(); ++i) AddWidgetBounds(node->Child(i), inverse, any, bounds, enabledOnly);
 }
 
 }  // namespace Quillmoth

@@ -187,4 +187,10 @@ private:
     int m_Depth = 0;                  // cameras with a greater depth draw later (on top)
 };
 
+// Grows `bounds` by the rectangles of the active widgets at and below `node`, in the space that
+// `inverse` maps world points into; `any` says whether `bounds` holds a rectangle yet. Labels lay
+// their text out first, so a label that resizes to its text counts at its new size. With
+// `enabledOnly`, disabled widgets are left out.
+void AddWidgetBounds(const Node* node, const Mat4& inverse, bool& any, Rect& bounds, bool enabledOnly = false);
+
 }  // namespace Quillmoth

@@ -17,34 +17,6 @@ namespace {
 
 constexpr float kDEFAULT_SCREEN_WIDTH = 720.0f;  // design width when no layer stack runs
 
-// Grows `bounds` (in the space of `inverse`) by the rectangles of the active widgets at and below
-// `node`.
-void AddWidgetBounds(const Node* node, const Mat4& inverse, bool& any, Rect& bounds) {
-    if (!node->ActiveInHierarchy() || node->IsDestroying()) return;
-    for (size_t i = 0; i < node->ComponentCount(); ++i) {
-        auto* w = dynamic_cast<Widget*>(node->ComponentAt(i));
-        if (!w || w->IsDestroying() || !w->Enabled()) continue;
-        if (auto* label = dynamic_cast<Label*>(w)) label->UpdateLayout();  // resizing labels: their size now
-        const Mat4 toSpace = inverse * node->WorldMatrix();
-        const Rect r = w->LocalRect();
-        const Vec3 corners[4] = {
-            {r.x, r.y, 0}, {r.XMax(), r.y, 0}, {r.x, r.YMax(), 0}, {r.XMax(), r.YMax(), 0}};
-        for (const Vec3& c : corners) {
-            const Vec3 p = toSpace.TransformPoint(c);
-            if (!any) {
-                bounds = {p.x, p.y, 0, 0};
-                any = true;
-                continue;
-            }
-            const float x0 = std::min(bounds.x, p.x), y0 = std::min(bounds.y, p.y);
-            const float x1 = std::max(bounds.XMax(), p.x), y1 = std::max(bounds.YMax(), p.y);
-            bounds = {x0, y0, x1 - x0, y1 - y0};
-        }
-    }
-    for (size_t i = 0; i < node->ChildCount(); ++i)
-        AddWidgetBounds(node->Child(i), inverse, any, bounds);
-}
-
 }  // namespace
 
 UILogSlot::UILogSlot()
@@ -162,7 +134,7 @@ void UILogSlot::FitBoxCollider() {
     if (!area || !node) return;
     bool any = false;
     Rect bounds;
-    AddWidgetBounds(node, area->GetNode()->WorldMatrix().InverseAffine(), any, bounds);
+    AddWidgetBounds(node, area->GetNode()->WorldMatrix().InverseAffine(), any, bounds, true);
     const float width =
         GameManager::HasInstance() ? GameManager::Instance()->GameScreenSize.x : kDEFAULT_SCREEN_WIDTH;
     const float height = (any ? bounds.h : 0.0f) + kSPACE_HEIGHT;
