@@ -3,7 +3,9 @@
 //   BM_StartToFirstStoryFrame: from process start to the first drawn frame of the local prologue
 //     (the title touched as soon as it shows, the name given). Target: at most 0.5 s.
 //   BM_PlayPrologueMemory: the peak resident memory of a run that plays the whole sample prologue
-//     with taps (pictures, characters, the video, music). Target: under 150 MB.
+//     with taps (pictures, characters, music). Target: under 150 MB.
+//   BM_PlayEpisodeMemory/N: the same for each sample episode, played by the writers' preview with a
+//     frame saved per record (the second episode holds the video). Target: under 150 MB.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -27,7 +29,7 @@ struct RunResult {
 };
 
 // Runs the game with these arguments, its standard output captured.
-RunResult RunGame(const std::vector<std::string>& args) {
+RunResult RunProgram(std::string binary, const std::vector<std::string>& args) {
     RunResult result;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return result;
@@ -37,7 +39,6 @@ RunResult RunGame(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
     std::vector<char*> argv;
-    std::string binary = QM_GAME_BINARY;
     argv.push_back(binary.data());
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
@@ -63,6 +64,8 @@ RunResult RunGame(const std::vector<std::string>& args) {
     result.maxRssKiB = usage.ru_maxrss;
     return result;
 }
+
+RunResult RunGame(const std::vector<std::string>& args) { return RunProgram(QM_GAME_BINARY, args); }
 
 void BM_StartToFirstStoryFrame(benchmark::State& state) {
     double total = 0.0;
@@ -95,5 +98,29 @@ void BM_PlayPrologueMemory(benchmark::State& state) {
     state.counters["peakRSS_MB"] = static_cast<double>(peak) / 1024.0;
 }
 BENCHMARK(BM_PlayPrologueMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PlayEpisodeMemory(benchmark::State& state) {
+    const char* episodes[] = {"PROLOGUE", "EPISODE_01", "EPISODE_02"};
+    const std::string episode = episodes[state.range(0)];
+    char folder[] = "/tmp/qm-bench-shots-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no folder for the frames");
+        return;
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        RunResult r = RunProgram(QM_PREVIEW_BINARY, {"--headless", "--tap-every", "15", "--shots", folder,
+                                                     "--shot-every-record", episode});
+        if (r.status != 0) {
+            state.SkipWithError(("the preview of " + episode + " did not end").c_str());
+            break;
+        }
+        peak = std::max(peak, r.maxRssKiB);
+    }
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+    state.SetLabel(episode);
+    state.counters["peakRSS_MB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_PlayEpisodeMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -297,6 +297,9 @@ def main():
            "-r", str(FPS), "-i", "-",
            "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
            "-c:v", "libx264", "-preset", "slow", "-crf", "20", "-tune", "animation", "-g", str(FPS * 2),
+           # Main profile at level 3.1: a 720x1280 clip then keeps at most three reference frames,
+           # which bounds what a decoder holds while it plays.
+           "-profile:v", "main", "-level", "3.1",
            "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
            "-movflags", "+faststart", "-map_metadata", "-1", "-fflags", "+bitexact", "-an", path]
     encoder = subprocess.Popen(cmd, stdin=subprocess.PIPE)
