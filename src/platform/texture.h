@@ -69,6 +69,15 @@ public:
         std::vector<uint8_t> m_Cover;
         int m_CoverColumns = 0;
         int m_CoverRows = 0;
+        // Small parts of the uploaded revision with a tint already multiplied in (the software
+        // renderer blends an untinted copy far faster than it tints while blending).
+        struct TintedPart {
+            int x = 0, y = 0, w = 0, h = 0;  // the part, pixels
+            uint32_t rgba = 0;               // the tint, 8 bits per channel
+            void* handle = nullptr;          // its texture
+            uint64_t lastUse = 0;            // the drawing counter at its last use
+        };
+        std::vector<TintedPart> m_Tinted;
     };
     static constexpr int kCOVER_TILE = 32;  // pixels
     enum CoverClass : uint8_t { kCoverEmpty = 0, kCoverOpaque = 1, kCoverMixed = 2 };

@@ -314,6 +314,34 @@ TEST(CanvasTriangles, LargeTurnedTrianglesDrawWithoutReadingOutsideThePicture) {
     }
 }
 
+TEST_F(DrawFixture, TintedSpritesFollowTheirTintAndTheirPicture) {
+    // A small tinted sprite over green, stretched: the tint multiplies the picture, its alpha
+    // blends, a new tint shows at once, and so do new pixels of the picture.
+    Sprite* s = AddSprite(root, "red", {0, 0}, {300, 300});
+    s->SetColor({0.5f, 1.0f, 1.0f, 1.0f});
+    h.Step();
+    EXPECT_NEAR(At(h, {0, 0}).r, 128, 2) << "red x 0.5";
+    EXPECT_EQ(At(h, {0, 0}).g, 0);
+    s->SetColor({1.0f, 1.0f, 1.0f, 0.25f});
+    h.Step();
+    EXPECT_NEAR(At(h, {0, 0}).r, 64, 2) << "a quarter of red over green";
+    EXPECT_NEAR(At(h, {0, 0}).g, 191, 2);
+    for (float a : {0.2f, 0.4f, 0.6f, 0.8f}) {  // a fade: a new tint every frame
+        s->SetColor({1.0f, 1.0f, 1.0f, a});
+        h.Step();
+        EXPECT_NEAR(At(h, {0, 0}).r, 255 * a, 2) << a;
+    }
+    // The picture changes: red becomes white on the left half.
+    Texture* t = atlas->GetTexture().get();
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) t->SetPixel(x, y, {1, 1, 1, 1});
+    }
+    t->Apply();
+    s->SetColor({1.0f, 1.0f, 1.0f, 0.8f});
+    h.Step();
+    EXPECT_NEAR(At(h, {0, 0}).b, 204, 2) << "the new pixels, with the tint used before";
+}
+
 TEST(CanvasClear, IsSkippedOnlyWhenAnOpaquePictureCoversTheWholeTarget) {
     auto canvas = SdlCanvas::OffScreen(64, 64);
     ASSERT_TRUE(canvas);

@@ -25,7 +25,16 @@ std::set<uint64_t>& LiveRenderers() {
 }
 uint64_t g_NextSerial = 1;
 
+void ReleaseTinted(Texture::GpuCopy& copy) {
+    const bool live = LiveRenderers().count(copy.m_Owner) != 0;
+    for (auto& part : copy.m_Tinted) {
+        if (part.handle && live) SDL_DestroyTexture(static_cast<SDL_Texture*>(part.handle));
+    }
+    copy.m_Tinted.clear();
+}
+
 void ReleaseCopy(Texture::GpuCopy& copy) {
+    ReleaseTinted(copy);
     if (copy.m_Handle && LiveRenderers().count(copy.m_Owner)) SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.m_Handle));
     copy = {};
 }
@@ -103,6 +112,7 @@ SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
         g.m_Revision = t.Revision();
         g.m_Opaque = opaque;
         ClassifyCover(g, px, t.Width(), t.Height());
+        ReleaseTinted(g);
     }
     return h;
 }
@@ -384,7 +394,17 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                 SDL_SetTextureColorMod(tex, ToByte(c.r), ToByte(c.g), ToByte(c.b));
                 SDL_SetTextureAlphaMod(tex, ToByte(c.a));
                 const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-                if (m_Software && !texture->Gpu().m_Cover.empty() && src.w * src.h >= kMinCoverPixels) {
+                const uint32_t tint = (uint32_t(ToByte(c.r)) << 24) | (uint32_t(ToByte(c.g)) << 16) |
+                                      (uint32_t(ToByte(c.b)) << 8) | ToByte(c.a);
+                SDL_Texture* tinted = nullptr;
+                if (m_Software && tint != 0xFFFFFFFFu && src.w * src.h <= kMaxTintedPartPixels) {
+                    tinted = TintedPart(*texture, src, tint);
+                }
+                if (tinted) {
+                    ResolveClear();
+                    if (flip == 0) SDL_RenderCopyF(m_Renderer, tinted, nullptr, &dst);
+                    else SDL_RenderCopyExF(m_Renderer, tinted, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                } else if (m_Software && !texture->Gpu().m_Cover.empty() && src.w * src.h >= kMinCoverPixels) {
                     CopyByCover(tex, *texture, src, dst, flipX, flipY, ToByte(c.a) == 255);
                 } else {
                     // An opaque picture drawn at full alpha needs no blending: a plain copy.
@@ -506,6 +526,47 @@ void SdlCanvas::CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& 
             col = end;
         }
     }
+}
+
+SDL_Texture* SdlCanvas::TintedPart(Texture& texture, const SDL_Rect& src, uint32_t tint) {
+    Texture::GpuCopy& g = texture.Gpu();
+    ++m_TintUses;
+    for (auto& part : g.m_Tinted) {
+        if (part.x == src.x && part.y == src.y && part.w == src.w && part.h == src.h && part.rgba == tint) {
+            part.lastUse = m_TintUses;
+            return static_cast<SDL_Texture*>(part.handle);
+        }
+    }
+    const std::vector<uint8_t>& px = texture.Pixels();
+    if (src.x < 0 || src.y < 0 || src.x + src.w > texture.Width() || src.y + src.h > texture.Height() ||
+        px.size() < static_cast<size_t>(texture.Width()) * texture.Height() * 4) {
+        return nullptr;
+    }
+    // A part fades or changes colour often: the least recently used of a texture's parts goes first.
+    if (g.m_Tinted.size() >= kMaxTintedParts) {
+        auto oldest = std::min_element(g.m_Tinted.begin(), g.m_Tinted.end(),
+                                       [](const auto& a, const auto& b) { return a.lastUse < b.lastUse; });
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(oldest->handle));
+        g.m_Tinted.erase(oldest);
+    }
+    SDL_Texture* h = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, src.w, src.h);
+    if (!h) return nullptr;
+    const uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xFF, tb = (tint >> 8) & 0xFF, ta = tint & 0xFF;
+    auto mul = [](uint32_t a, uint32_t b) { return (a * b + 127) / 255; };
+    m_TintScratch.resize(static_cast<size_t>(src.w) * src.h);
+    for (int y = 0; y < src.h; ++y) {
+        const uint8_t* row = &px[(static_cast<size_t>(src.y + y) * texture.Width() + src.x) * 4];
+        uint32_t* out = &m_TintScratch[static_cast<size_t>(y) * src.w];
+        for (int x = 0; x < src.w; ++x) {
+            const uint8_t* p = row + x * 4;
+            out[x] = (mul(p[3], ta) << 24) | (mul(p[0], tr) << 16) | (mul(p[1], tg) << 8) | mul(p[2], tb);
+        }
+    }
+    SDL_UpdateTexture(h, nullptr, m_TintScratch.data(), src.w * 4);
+    SDL_SetTextureBlendMode(h, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(h, SDL_ScaleModeLinear);
+    g.m_Tinted.push_back({src.x, src.y, src.w, src.h, tint, h, m_TintUses});
+    return h;
 }
 
 void SdlCanvas::Present() {

@@ -63,6 +63,13 @@ private:
                      bool flipY, bool fullAlpha);
     void AddPendingVertex(const CanvasVertex& v);
     void AddClippedTriangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c);
+    // A small part of a picture with the tint multiplied in, made once and kept with the picture;
+    // none when it cannot be made.
+    SDL_Texture* TintedPart(Texture& texture, const SDL_Rect& src, uint32_t tint);
+    static constexpr int kMaxTintedPartPixels = 64 * 64;  // larger parts are tinted while drawn
+    static constexpr size_t kMaxTintedParts = 32;          // per picture
+    uint64_t m_TintUses = 0;                                // counts tinted draws (their age)
+    std::vector<uint32_t> m_TintScratch;                    // pixels of a part being made
     void AddSmallTriangles(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c, int depth);
     static constexpr float kMaxTriangleExtent = 256.0f;  // pixels; larger triangles are split
     std::vector<CanvasVertex> m_ClipA, m_ClipB;  // clipping scratch
