@@ -1224,10 +1224,10 @@ def episode_02() -> Episode:
         "В следующий раз! Хорошая история всегда приберегает что-нибудь на потом."),
         char=e.char(LUMI, 2, face=2, emotion=4))
     e.say(NARRATION, T(
-        "[FFD27A][c]To be continued[/c][-] at the lantern shop at the end of Lantern Lane.",
-        "[FFD27A][c]다음 이야기에 계속[/c][-] 등불 골목 끝, 등불 가게에서.",
-        "[FFD27A][c]Continuará[/c][-] en la tienda de faroles, al final de la calle de los Faroles.",
-        "[FFD27A][c]Продолжение следует[/c][-] в лавке фонарей в конце Фонарного переулка."),
+        "[B06A12][c]To be continued[/c][-] at the lantern shop at the end of Lantern Lane.",
+        "[B06A12][c]다음 이야기에 계속[/c][-] 등불 골목 끝, 등불 가게에서.",
+        "[B06A12][c]Continuará[/c][-] en la tienda de faroles, al final de la calle de los Faroles.",
+        "[B06A12][c]Продолжение следует[/c][-] в лавке фонарей в конце Фонарного переулка."),
         box=CENTER, auto=True, speed=0.8, screen=e.screen("fx_white", "FadeIn", 2), bgm="1", sfx="1")
     return e
 
