@@ -263,17 +263,13 @@ void StoryManager::FinishEscape() {
     m_IsEscaping = false;
     DisposeState();
     Hide();
+    // Finishing a fade stops its channel and restores the channel's volume.
     FinishFade(Channel::Music);
     FinishFade(Channel::StoryEffect);
-    SoundManager::Instance()->StopBGM();
-    SoundManager::Instance()->StopStoryEffect();
     GameManager::Instance()->Pop<UIStoryOption>();
-    if (IsResourcesMode()) {
-        SoundManager::Instance()->PlayBGM(SoundManager::kBGM::INTRO);
-        OnLeaveStory.Raise();
-        return;
-    }
-    // The lobby, the diary and the ending screens come with the player's server state.
+    // In built-in-resource mode the intro music plays again; the lobby, the diary and the ending
+    // screens of the other ways out come with the player's server state.
+    if (IsResourcesMode()) SoundManager::Instance()->PlayBGM(SoundManager::kBGM::INTRO);
     OnLeaveStory.Raise();
 }
 

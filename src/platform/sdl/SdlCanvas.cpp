@@ -210,6 +210,13 @@ bool SameColor(const Color& a, const Color& b) {
     return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a);
 }
 
+// Whether a triangle is small enough for SDL's software rasteriser (see AddSmallTriangles).
+bool FitsRasteriser(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c, float limit) {
+    const float w = std::max({a.pixel.x, b.pixel.x, c.pixel.x}) - std::min({a.pixel.x, b.pixel.x, c.pixel.x});
+    const float h = std::max({a.pixel.y, b.pixel.y, c.pixel.y}) - std::min({a.pixel.y, b.pixel.y, c.pixel.y});
+    return w <= limit && h <= limit;
+}
+
 // Cuts a copy of `src` onto `dst` (pixels) down to the source pixels whose image falls on the
 // target, widened to whole source pixels, with `dst` moved to where exactly those pixels land.
 // False when nothing of the copy is on the target.
@@ -309,9 +316,7 @@ void SdlCanvas::AddSmallTriangles(const CanvasVertex& a, const CanvasVertex& b, 
     // SDL's software rasteriser overflows its fixed-point sums on triangles several hundred pixels
     // across and then reads far outside the picture (a crash): large triangles go as four halves,
     // and so on, until none is wider or taller than kMaxTriangleExtent.
-    const float w = std::max({a.pixel.x, b.pixel.x, c.pixel.x}) - std::min({a.pixel.x, b.pixel.x, c.pixel.x});
-    const float h = std::max({a.pixel.y, b.pixel.y, c.pixel.y}) - std::min({a.pixel.y, b.pixel.y, c.pixel.y});
-    if (!m_Software || depth >= 8 || (w <= kMaxTriangleExtent && h <= kMaxTriangleExtent)) {
+    if (!m_Software || depth >= 8 || FitsRasteriser(a, b, c, kMaxTriangleExtent)) {
         AddPendingVertex(a);
         AddPendingVertex(b);
         AddPendingVertex(c);
@@ -452,12 +457,7 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
         auto inside = [&](const CanvasVertex* p) {
             return p->pixel.x >= 0 && p->pixel.y >= 0 && p->pixel.x <= size.x && p->pixel.y <= size.y;
         };
-        auto small = [](const CanvasVertex* p, const CanvasVertex* q, const CanvasVertex* r) {
-            const float w = std::max({p->pixel.x, q->pixel.x, r->pixel.x}) - std::min({p->pixel.x, q->pixel.x, r->pixel.x});
-            const float h = std::max({p->pixel.y, q->pixel.y, r->pixel.y}) - std::min({p->pixel.y, q->pixel.y, r->pixel.y});
-            return w <= kMaxTriangleExtent && h <= kMaxTriangleExtent;
-        };
-        if (inside(t0) && inside(t1) && inside(t2) && (!m_Software || small(t0, t1, t2))) {
+        if (inside(t0) && inside(t1) && inside(t2) && (!m_Software || FitsRasteriser(*t0, *t1, *t2, kMaxTriangleExtent))) {
             for (int k = 0; k < 3; ++k) {
                 const int src = idx[i + k];
                 auto& entry = m_PendingMap[static_cast<size_t>(src)];
