@@ -1,6 +1,8 @@
 // BM_DrawStoryFrame: drawing a story-like frame at 720 by 1280 on the software renderer: a
 // full-screen background, two 600 by 1200 characters, a dialogue box (sliced) with a 200-character
 // label, and ten buttons with captions. Only the draw phase is measured (widgets are filled once).
+// BM_DrawTurnedFrame: the same target with a tilted story: a background larger than the screen and
+// two characters, all turned 5 degrees (they go through the CPU triangle rasteriser, not blits).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -98,5 +100,36 @@ void BM_DrawStoryFrame(benchmark::State& state) {
     state.counters["drawCalls"] = renderer.LastStats().drawCalls;
 }
 BENCHMARK(BM_DrawStoryFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_DrawTurnedFrame(benchmark::State& state) {
+    Log::SetMinimumLevel(LogLevel::Warning);
+    HeadlessEngine h;
+    h.EnableDrawing();
+    Scene& scene = h.GetScene();
+    Node* root = scene.CreateNode("UIRoot");
+    root->AddComponent<Panel>();
+    auto turned = [&](const char* name, TexturePtr tex, Vec2 pos, Vec2 size, int depth) {
+        Node* n = root->CreateChild(name);
+        n->SetLocalPosition(pos);
+        n->SetLocalEulerAngles({0, 0, 5});
+        auto* t = n->AddComponent<TexturedWidget>();
+        t->SetTexture(std::move(tex));
+        t->SetSize(size);
+        t->SetDepth(depth);
+    };
+    turned("bg", Gradient(720, 1280, 200, 120, 160, false), {0, 0}, {860, 1420}, 0);
+    turned("left", Gradient(600, 1200, 240, 200, 180, true), {-150, -40}, {600, 1200}, 1);
+    turned("right", Gradient(600, 1200, 180, 200, 240, true), {150, -40}, {600, 1200}, 2);
+    h.Step();
+    SdlCanvas* canvas = h.GetCanvas();
+    UIRenderer& renderer = h.GetRenderer();
+    for (auto _ : state) {
+        canvas->Clear({0, 0, 0, 1});
+        renderer.Render(scene, *canvas);
+        canvas->Present();
+    }
+    state.counters["triangles"] = renderer.LastStats().triangles;
+}
+BENCHMARK(BM_DrawTurnedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

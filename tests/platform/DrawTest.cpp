@@ -206,6 +206,34 @@ TEST_F(DrawFixture, TurnedPicturesDrawWholeAndMayReachPastTheScreen) {
     }
 }
 
+TEST_F(DrawFixture, ALargeTurnedPictureKeepsItsEdgesStraight) {
+    // The two-colour picture at 25 units per source pixel, turned 30 degrees: its red-blue edge is a
+    // straight line through the centre, where the filter mixes the colours half and half. Texture
+    // stepping in the rasteriser would bend it, moving the mix away from half along the line.
+    Node* big = root->CreateChild("big");
+    big->SetLocalPosition({0, -300, 0});
+    big->SetLocalEulerAngles({0, 0, 30});
+    auto* b = big->AddComponent<TexturedWidget>();
+    b->SetTexture(TwoColourTexture());
+    b->SetSize({1600, 800});
+    h.Step();
+    const Vec2 along{-0.5f, 0.8660254f}, across{0.8660254f, 0.5f};
+    for (float t = -300; t <= 300; t += 25) {
+        const Vec2 on{along.x * t, -300 + along.y * t};
+        const Rgba mid = At(h, on);
+        const Rgba red = At(h, {on.x - across.x * 40, on.y - across.y * 40});
+        const Rgba blue = At(h, {on.x + across.x * 40, on.y + across.y * 40});
+        // A pixel off the line moves the mix by about 10; a bend of one texel would move it by 255.
+        EXPECT_NEAR(mid.r, 128, 16) << t;
+        EXPECT_NEAR(mid.b, 128, 16) << t;
+        EXPECT_EQ(mid.g, 0) << t;
+        EXPECT_EQ(red.r, 255) << t;
+        EXPECT_EQ(red.b, 0) << t;
+        EXPECT_EQ(blue.b, 255) << t;
+        EXPECT_EQ(blue.r, 0) << t;
+    }
+}
+
 // A 256 by 256 picture like a character: clear left half; on the right an opaque red top quarter, a
 // half-transparent blue band, then clear again, with edges that fall inside 32-pixel tiles.
 TexturePtr SilhouetteTexture() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/sdl/SoftwareTriangles.h"
 #include "platform/texture.h"
 
 #include "platform/log.h"
@@ -122,42 +123,55 @@ std::unique_ptr<SdlCanvas> SdlCanvas::ForWindow(SDL_Window* window) {
     std::unique_ptr<SdlCanvas> c(new SdlCanvas());
     c->m_Window = window;
     c->m_Renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!c->m_Renderer) {
-        Log::Message(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
-        c->m_Renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        c->m_Software = true;
-    }
-    if (!c->m_Renderer) {
-        Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
-        return nullptr;
-    }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(c->m_Renderer, &info) == 0) {
-        c->m_Software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (c->m_Renderer && SDL_GetRendererInfo(c->m_Renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        SDL_DestroyRenderer(c->m_Renderer);
+        c->m_Renderer = nullptr;
     }
-    SDL_SetRenderDrawBlendMode(c->m_Renderer, SDL_BLENDMODE_BLEND);
-    c->m_Serial = g_NextSerial++;
-    LiveRenderers().insert(c->m_Serial);
+    if (c->m_Renderer) {
+        SDL_SetRenderDrawBlendMode(c->m_Renderer, SDL_BLENDMODE_BLEND);
+        c->m_Serial = g_NextSerial++;
+        LiveRenderers().insert(c->m_Serial);
+        return c;
+    }
+    // Without a GPU the window shows a software target of its size, drawn exactly as the headless
+    // engine draws, and copied to the window at each Present.
+    Log::Message(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (!c->MakeSoftwareTarget(std::max(w, 1), std::max(h, 1))) return nullptr;
     return c;
 }
 
 std::unique_ptr<SdlCanvas> SdlCanvas::OffScreen(int width, int height) {
     std::unique_ptr<SdlCanvas> c(new SdlCanvas());
-    c->m_Surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!c->m_Surface) {
-        Log::Error(std::string("cannot create an off-screen surface: ") + SDL_GetError());
-        return nullptr;
-    }
-    c->m_Renderer = SDL_CreateSoftwareRenderer(c->m_Surface);
-    if (!c->m_Renderer) {
-        Log::Error(std::string("cannot create a software renderer: ") + SDL_GetError());
-        return nullptr;
-    }
-    c->m_Software = true;
-    SDL_SetRenderDrawBlendMode(c->m_Renderer, SDL_BLENDMODE_BLEND);
-    c->m_Serial = g_NextSerial++;
-    LiveRenderers().insert(c->m_Serial);
+    if (!c->MakeSoftwareTarget(width, height)) return nullptr;
     return c;
+}
+
+bool SdlCanvas::MakeSoftwareTarget(int width, int height) {
+    if (m_Renderer) {
+        LiveRenderers().erase(m_Serial);
+        SDL_DestroyRenderer(m_Renderer);
+        m_Renderer = nullptr;
+    }
+    if (m_Surface) SDL_FreeSurface(m_Surface);
+    m_Surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!m_Surface) {
+        Log::Error(std::string("cannot create a software drawing target: ") + SDL_GetError());
+        return false;
+    }
+    m_Renderer = SDL_CreateSoftwareRenderer(m_Surface);
+    if (!m_Renderer) {
+        Log::Error(std::string("cannot create a software renderer: ") + SDL_GetError());
+        return false;
+    }
+    m_Software = true;
+    SDL_SetSurfaceBlendMode(m_Surface, SDL_BLENDMODE_NONE);  // shown in the window as it is
+    SDL_SetRenderDrawBlendMode(m_Renderer, SDL_BLENDMODE_BLEND);
+    m_Serial = g_NextSerial++;  // pictures uploaded to the previous renderer are uploaded again
+    LiveRenderers().insert(m_Serial);
+    return true;
 }
 
 SdlCanvas::~SdlCanvas() {
@@ -180,6 +194,12 @@ Vec2 SdlCanvas::SizePixels() const {
 }
 
 void SdlCanvas::Clear(Color c) {
+    if (m_Window && m_Surface) {
+        // A software window target follows the window's size (read at the start of each frame).
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_Window, &w, &h);
+        if (w > 0 && h > 0 && (w != m_Surface->w || h != m_Surface->h)) MakeSoftwareTarget(w, h);
+    }
     // Held until the first drawing: a frame that starts with an opaque picture over the whole
     // target (a story background) never needs it.
     m_PendingClear = c;
@@ -208,13 +228,6 @@ namespace {
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 bool SameColor(const Color& a, const Color& b) {
     return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a);
-}
-
-// Whether a triangle is small enough for SDL's software rasteriser (see AddSmallTriangles).
-bool FitsRasteriser(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c, float limit) {
-    const float w = std::max({a.pixel.x, b.pixel.x, c.pixel.x}) - std::min({a.pixel.x, b.pixel.x, c.pixel.x});
-    const float h = std::max({a.pixel.y, b.pixel.y, c.pixel.y}) - std::min({a.pixel.y, b.pixel.y, c.pixel.y});
-    return w <= limit && h <= limit;
 }
 
 // Cuts a copy of `src` onto `dst` (pixels) down to the source pixels whose image falls on the
@@ -267,27 +280,6 @@ bool IsCopyQuad(const CanvasVertex* v, const int* idx, int i, int m, int quad[4]
     return true;
 }
 
-// Keeps the part of a polygon where sign * (coordinate - edge) >= 0 (axis 0: x, 1: y), with its
-// texture coordinates and colours interpolated.
-void ClipAgainst(const std::vector<CanvasVertex>& in, std::vector<CanvasVertex>& out, int axis, float edge, float sign) {
-    out.clear();
-    const size_t n = in.size();
-    for (size_t i = 0; i < n; ++i) {
-        const CanvasVertex& a = in[i];
-        const CanvasVertex& b = in[(i + 1) % n];
-        const float da = sign * ((axis == 0 ? a.pixel.x : a.pixel.y) - edge);
-        const float db = sign * ((axis == 0 ? b.pixel.x : b.pixel.y) - edge);
-        if (da >= 0) out.push_back(a);
-        if ((da >= 0) != (db >= 0)) {
-            const float t = da / (da - db);
-            out.push_back({{Lerp(a.pixel.x, b.pixel.x, t), Lerp(a.pixel.y, b.pixel.y, t)},
-                           {Lerp(a.uv.x, b.uv.x, t), Lerp(a.uv.y, b.uv.y, t)},
-                           {Lerp(a.color.r, b.color.r, t), Lerp(a.color.g, b.color.g, t),
-                            Lerp(a.color.b, b.color.b, t), Lerp(a.color.a, b.color.a, t)}});
-        }
-    }
-}
-
 }  // namespace
 
 void SdlCanvas::AddPendingVertex(const CanvasVertex& v) {
@@ -298,41 +290,6 @@ void SdlCanvas::AddPendingVertex(const CanvasVertex& v) {
     o.tex_coord = {Clamp01(v.uv.x), Clamp01(v.uv.y)};
     m_PendingIndices.push_back(static_cast<int>(m_Scratch.size()));
     m_Scratch.push_back(o);
-}
-
-void SdlCanvas::AddClippedTriangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c) {
-    const Vec2 size = SizePixels();
-    m_ClipA.assign({a, b, c});
-    ClipAgainst(m_ClipA, m_ClipB, 0, 0.0f, 1.0f);
-    ClipAgainst(m_ClipB, m_ClipA, 0, size.x, -1.0f);
-    ClipAgainst(m_ClipA, m_ClipB, 1, 0.0f, 1.0f);
-    ClipAgainst(m_ClipB, m_ClipA, 1, size.y, -1.0f);
-    // The polygon is copied out first: the pieces of a large triangle are added one by one.
-    m_ClipB = m_ClipA;
-    for (size_t k = 1; k + 1 < m_ClipB.size(); ++k) AddSmallTriangles(m_ClipB[0], m_ClipB[k], m_ClipB[k + 1], 0);
-}
-
-void SdlCanvas::AddSmallTriangles(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c, int depth) {
-    // SDL's software rasteriser overflows its fixed-point sums on triangles several hundred pixels
-    // across and then reads far outside the picture (a crash): large triangles go as four halves,
-    // and so on, until none is wider or taller than kMaxTriangleExtent.
-    if (!m_Software || depth >= 8 || FitsRasteriser(a, b, c, kMaxTriangleExtent)) {
-        AddPendingVertex(a);
-        AddPendingVertex(b);
-        AddPendingVertex(c);
-        return;
-    }
-    auto mid = [](const CanvasVertex& p, const CanvasVertex& q) {
-        return CanvasVertex{{(p.pixel.x + q.pixel.x) * 0.5f, (p.pixel.y + q.pixel.y) * 0.5f},
-                            {(p.uv.x + q.uv.x) * 0.5f, (p.uv.y + q.uv.y) * 0.5f},
-                            {(p.color.r + q.color.r) * 0.5f, (p.color.g + q.color.g) * 0.5f,
-                             (p.color.b + q.color.b) * 0.5f, (p.color.a + q.color.a) * 0.5f}};
-    };
-    const CanvasVertex ab = mid(a, b), bc = mid(b, c), ca = mid(c, a);
-    AddSmallTriangles(a, ab, ca, depth + 1);
-    AddSmallTriangles(ab, b, bc, depth + 1);
-    AddSmallTriangles(ca, bc, c, depth + 1);
-    AddSmallTriangles(ab, bc, ca, depth + 1);
 }
 
 void SdlCanvas::FlushGeometry(SDL_Texture* tex) {
@@ -355,6 +312,20 @@ void SdlCanvas::FlushGeometry(SDL_Texture* tex) {
     m_Scratch.clear();
     m_PendingIndices.clear();
     ++m_PendingGeneration;  // every mapping of the flushed run is forgotten at once
+}
+
+void SdlCanvas::DrawOnCpu(Texture* texture, const CanvasVertex* v, int n, const int* idx, int m) {
+    ResolveClear();
+    SDL_RenderFlush(m_Renderer);  // what SDL has queued lands first
+    if (!m_Surface || SDL_MUSTLOCK(m_Surface)) return;
+    RasterPicture picture;
+    if (texture) {
+        const std::vector<uint8_t>& px = texture->Pixels();
+        if (px.size() < static_cast<size_t>(texture->Width()) * texture->Height() * 4) return;
+        picture = {px.data(), texture->Width(), texture->Height(), texture->Gpu().m_Opaque};
+    }
+    const RasterTarget target{static_cast<uint32_t*>(m_Surface->pixels), m_Surface->pitch / 4, m_Surface->w, m_Surface->h};
+    DrawSoftwareTriangles(target, texture ? &picture : nullptr, v, n, idx, m);
 }
 
 void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, const int* idx, int m) {
@@ -429,47 +400,24 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
             i += 6;
             continue;
         }
-        // A turned quad (a, b, c, a, c, d) goes as four triangles around its centre: SDL's software
-        // path mistakes two triangles that span an axis-aligned rectangle for a plain copy and
-        // draws the picture unturned.
-        if (m_Software && i + 6 <= m && idx[i + 3] == idx[i] && idx[i + 4] == idx[i + 2]) {
-            const CanvasVertex& a = v[idx[i]];
-            const CanvasVertex& b = v[idx[i + 1]];
-            const CanvasVertex& c = v[idx[i + 2]];
-            const CanvasVertex& d = v[idx[i + 5]];
-            auto mid = [](float p, float q, float r, float t) { return (p + q + r + t) * 0.25f; };
-            const CanvasVertex centre{{mid(a.pixel.x, b.pixel.x, c.pixel.x, d.pixel.x), mid(a.pixel.y, b.pixel.y, c.pixel.y, d.pixel.y)},
-                                      {mid(a.uv.x, b.uv.x, c.uv.x, d.uv.x), mid(a.uv.y, b.uv.y, c.uv.y, d.uv.y)},
-                                      {mid(a.color.r, b.color.r, c.color.r, d.color.r), mid(a.color.g, b.color.g, c.color.g, d.color.g),
-                                       mid(a.color.b, b.color.b, c.color.b, d.color.b), mid(a.color.a, b.color.a, c.color.a, d.color.a)}};
-            const CanvasVertex* corners[4] = {&a, &b, &c, &d};
-            for (int k = 0; k < 4; ++k) AddClippedTriangle(*corners[k], *corners[(k + 1) % 4], centre);
-            i += 6;
+        if (m_Software) {
+            // The run of triangles up to the next copy is drawn by the CPU rasteriser.
+            int end = i + 3;
+            while (end + 2 < m && !IsCopyQuad(v, idx, end, m, q)) end += 3;
+            DrawOnCpu(texture, v, n, idx + i, end - i);
+            i = end;
             continue;
         }
-        // Any other triangle joins the pending geometry run. One that reaches past the target is
-        // cut to it first: SDL's software rasteriser misreads (and can crash on) triangles that
-        // lie partly outside the target.
-        const Vec2 size = SizePixels();
-        const CanvasVertex* t0 = &v[idx[i]];
-        const CanvasVertex* t1 = &v[idx[i + 1]];
-        const CanvasVertex* t2 = &v[idx[i + 2]];
-        auto inside = [&](const CanvasVertex* p) {
-            return p->pixel.x >= 0 && p->pixel.y >= 0 && p->pixel.x <= size.x && p->pixel.y <= size.y;
-        };
-        if (inside(t0) && inside(t1) && inside(t2) && (!m_Software || FitsRasteriser(*t0, *t1, *t2, kMaxTriangleExtent))) {
-            for (int k = 0; k < 3; ++k) {
-                const int src = idx[i + k];
-                auto& entry = m_PendingMap[static_cast<size_t>(src)];
-                if (entry.first != m_PendingGeneration) {
-                    entry = {m_PendingGeneration, static_cast<int>(m_Scratch.size())};
-                    AddPendingVertex(v[src]);
-                    m_PendingIndices.pop_back();
-                }
-                m_PendingIndices.push_back(entry.second);
+        for (int k = 0; k < 3; ++k) {
+            const int src = idx[i + k];
+            if (src < 0 || src >= n) continue;
+            auto& entry = m_PendingMap[static_cast<size_t>(src)];
+            if (entry.first != m_PendingGeneration) {
+                entry = {m_PendingGeneration, static_cast<int>(m_Scratch.size())};
+                AddPendingVertex(v[src]);
+                m_PendingIndices.pop_back();
             }
-        } else {
-            AddClippedTriangle(*t0, *t1, *t2);
+            m_PendingIndices.push_back(entry.second);
         }
         i += 3;
     }
@@ -571,11 +519,20 @@ SDL_Texture* SdlCanvas::TintedPart(Texture& texture, const SDL_Rect& src, uint32
 
 void SdlCanvas::Present() {
     ResolveClear();
-    if (m_Surface) {
-        SDL_RenderFlush(m_Renderer);
+    if (!m_Surface) {
+        SDL_RenderPresent(m_Renderer);
         return;
     }
-    SDL_RenderPresent(m_Renderer);
+    SDL_RenderFlush(m_Renderer);
+    if (!m_Window) return;  // off-screen: kept for reading back
+    SDL_Surface* shown = SDL_GetWindowSurface(m_Window);
+    if (!shown || SDL_BlitSurface(m_Surface, nullptr, shown, nullptr) != 0 || SDL_UpdateWindowSurface(m_Window) != 0) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            Log::Warning(std::string("cannot show the frame in the window: ") + SDL_GetError());
+        }
+    }
 }
 
 bool SdlCanvas::SavePNG(const std::string& path) {

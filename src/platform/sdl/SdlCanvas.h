@@ -1,8 +1,10 @@
 // SdlCanvas.h: a Canvas on an SDL_Renderer.
 //
-// Two kinds: on a window's renderer (accelerated where there is a GPU, software otherwise), and
-// off-screen on an RGBA surface through SDL's software renderer (the headless engine; needs no video
-// driver). Both draw with the same code, so a saved headless frame shows what the window shows.
+// Two kinds: on a window (SDL's accelerated renderer where there is a GPU), and on a software target:
+// an ARGB8888 surface drawn by SDL's software renderer for copies and by our CPU rasteriser for other
+// triangles. The headless engine draws off-screen on one (it needs no video driver); a window without
+// a GPU draws on one of its size and copies it to the window at each Present. Both draw with the
+// same code, so a saved headless frame shows what the window shows.
 //
 // Backend checklist: Clear, FillRect (blended), Present, SavePNG (SDL2_image), size in pixels.
 // Thread rule: main thread only.
@@ -37,7 +39,7 @@ public:
     bool SavePNG(const std::string& path) override;
 
     SDL_Renderer* Renderer() const { return m_Renderer; }
-    // The off-screen pixels (ARGB8888 words, top row first); none for a window canvas.
+    // The software target's pixels (ARGB8888 words, top row first); none on a GPU.
     SDL_Surface* Surface() const { return m_Surface; }
     bool IsSoftware() const { return m_Software; }
     // Texture uploads (pixels sent to a renderer) since start-up, over every canvas.
@@ -49,7 +51,7 @@ private:
     SdlCanvas() = default;
     SDL_Window* m_Window = nullptr;      // the window, for a window canvas
     SDL_Renderer* m_Renderer = nullptr;  // owned
-    SDL_Surface* m_Surface = nullptr;    // owned, for an off-screen canvas
+    SDL_Surface* m_Surface = nullptr;    // owned: the software target (off-screen, or shown in the window)
     bool m_Software = false;             // the renderer draws on the CPU
     uint64_t m_Serial = 0;               // identifies this canvas's renderer to the textures it uploads
     void FlushGeometry(SDL_Texture* tex);
@@ -62,7 +64,6 @@ private:
     void CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, bool flipX,
                      bool flipY, bool fullAlpha);
     void AddPendingVertex(const CanvasVertex& v);
-    void AddClippedTriangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c);
     // A small part of a picture with the tint multiplied in, made once and kept with the picture;
     // none when it cannot be made.
     SDL_Texture* TintedPart(Texture& texture, const SDL_Rect& src, uint32_t tint);
@@ -70,9 +71,10 @@ private:
     static constexpr size_t kMaxTintedParts = 32;          // per picture
     uint64_t m_TintUses = 0;                                // counts tinted draws (their age)
     std::vector<uint32_t> m_TintScratch;                    // pixels of a part being made
-    void AddSmallTriangles(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c, int depth);
-    static constexpr float kMaxTriangleExtent = 256.0f;  // pixels; larger triangles are split
-    std::vector<CanvasVertex> m_ClipA, m_ClipB;  // clipping scratch
+    // (Re)makes the software target: an ARGB8888 surface and SDL's software renderer on it.
+    bool MakeSoftwareTarget(int width, int height);
+    // Triangles drawn into the software target by the CPU rasteriser (see SoftwareTriangles.h).
+    void DrawOnCpu(Texture* texture, const CanvasVertex* vertices, int vertexCount, const int* indices, int indexCount);
     std::vector<SDL_Vertex> m_Scratch;   // pending triangle vertices, kept between calls
     std::vector<int> m_PendingIndices;   // pending triangle indices into m_Scratch
     std::vector<std::pair<uint32_t, int>> m_PendingMap;  // caller's vertex -> (generation, index in m_Scratch)

@@ -1,0 +1,171 @@
+// The CPU triangle rasteriser of the software drawing target, on small buffers read back directly.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/sdl/SoftwareTriangles.h"
+
+using namespace Quillmoth;
+
+namespace {
+
+// A target with a guard frame around it: the rasteriser must never write outside its width and
+// height, whatever it is given.
+struct Buffer {
+    static constexpr int kGuard = 4;
+    static constexpr uint32_t kGuardWord = 0x5A5A5A5Au;
+    int w, h, pitch;
+    std::vector<uint32_t> words;
+    Buffer(int width, int height, uint32_t fill) : w(width), h(height), pitch(width + 2 * kGuard) {
+        words.assign(static_cast<size_t>(pitch) * (height + 2 * kGuard), kGuardWord);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) At(x, y) = fill;
+        }
+    }
+    uint32_t& At(int x, int y) { return words[static_cast<size_t>(y + kGuard) * pitch + x + kGuard]; }
+    RasterTarget Target() { return {&At(0, 0), pitch, w, h}; }
+    bool GuardIntact() const {
+        for (int y = 0; y < h + 2 * kGuard; ++y) {
+            for (int x = 0; x < pitch; ++x) {
+                const bool inside = x >= kGuard && x < kGuard + w && y >= kGuard && y < kGuard + h;
+                if (!inside && words[static_cast<size_t>(y) * pitch + x] != kGuardWord) return false;
+            }
+        }
+        return true;
+    }
+};
+
+int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
+int Alpha(uint32_t c) { return static_cast<int>(c >> 24); }
+
+CanvasVertex V(float x, float y, Color c = {1, 1, 1, 1}, float u = 0, float v = 0) { return {{x, y}, {u, v}, c}; }
+
+void Draw(Buffer& b, const RasterPicture* pic, const std::vector<CanvasVertex>& vs, const std::vector<int>& idx) {
+    DrawSoftwareTriangles(b.Target(), pic, vs.data(), static_cast<int>(vs.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
+}  // namespace
+
+TEST(SoftwareTriangles, AFanOfTrianglesCoversEachPixelExactlyOnce) {
+    // Half-alpha white over black: a pixel drawn once is 128, twice 191, never 0 inside the shape.
+    // The fan has odd angles, so its shared edges cross pixel centres at every fraction.
+    Buffer b(64, 64, 0xFF000000u);
+    std::vector<CanvasVertex> vs{V(31.3f, 30.7f, {1, 1, 1, 0.5f})};
+    const int kSpokes = 7;
+    for (int k = 0; k < kSpokes; ++k) {
+        const float a = 0.37f + k * 6.2831853f / kSpokes;
+        vs.push_back(V(31.3f + 27.9f * std::cos(a), 30.7f + 26.1f * std::sin(a), {1, 1, 1, 0.5f}));
+    }
+    std::vector<int> idx;
+    for (int k = 0; k < kSpokes; ++k) idx.insert(idx.end(), {0, 1 + k, 1 + (k + 1) % kSpokes});
+    Draw(b, nullptr, vs, idx);
+    int covered = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int r = Red(b.At(x, y));
+            ASSERT_TRUE(r == 0 || r == 128) << x << "," << y << " is " << r;
+            covered += r == 128;
+        }
+    }
+    // About the area of the heptagon (0.5 * n * R^2 * sin(2 pi / n) with R about 27).
+    EXPECT_NEAR(covered, 0.5 * kSpokes * 27.0 * 27.0 * std::sin(6.2831853 / kSpokes), 60);
+    for (int y = 22; y < 40; ++y) EXPECT_EQ(Red(b.At(31, y)), 128) << "the centre, row " << y;
+}
+
+TEST(SoftwareTriangles, BlendsStraightAlphaOverTheTarget) {
+    // One opaque, one half-transparent and one clear texel, each stretched over 31 pixels of the row
+    // (the filter is bilinear; the pixels at 15, 46 and 77 sit on the texel centres).
+    const uint8_t texels[] = {255, 0, 0, 255, 0, 0, 255, 128, 9, 9, 9, 0};
+    const RasterPicture pic{texels, 3, 1, false};
+    struct Case {
+        const char* what;
+        Color tint;
+        uint32_t background;
+        int x;
+        int r, g, b, a;
+    };
+    const Case cases[] = {
+        {"opaque texel replaces", {1, 1, 1, 1}, 0xFF00FF00u, 15, 255, 0, 0, 255},
+        {"half texel mixes", {1, 1, 1, 1}, 0xFF00FF00u, 46, 0, 127, 128, 255},
+        {"clear texel leaves", {1, 1, 1, 1}, 0xFF00FF00u, 77, 0, 255, 0, 255},
+        {"tint multiplies", {0.5f, 1, 1, 1}, 0xFF000000u, 15, 128, 0, 0, 255},
+        {"tint alpha fades", {1, 1, 1, 0.5f}, 0xFF00FF00u, 15, 128, 127, 0, 255},
+        {"over a clear target, alpha adds", {1, 1, 1, 1}, 0x00000000u, 46, 0, 0, 128, 128},
+    };
+    for (const Case& c : cases) {
+        Buffer b(93, 4, c.background);
+        Draw(b, &pic, {V(0, 0, c.tint, 0, 0), V(93, 0, c.tint, 1, 0), V(93, 4, c.tint, 1, 1), V(0, 4, c.tint, 0, 1)},
+             {0, 1, 2, 0, 2, 3});
+        const uint32_t p = b.At(c.x, 2);
+        EXPECT_NEAR(Red(p), c.r, 1) << c.what;
+        EXPECT_NEAR(Green(p), c.g, 1) << c.what;
+        EXPECT_NEAR(Blue(p), c.b, 1) << c.what;
+        EXPECT_NEAR(Alpha(p), c.a, 1) << c.what;
+    }
+}
+
+TEST(SoftwareTriangles, MagnifiedPicturesKeepSubTexelPrecision) {
+    // A 2 by 1 picture, black then white, stretched over 200 pixels at a slant: the filter ramps
+    // from black to white between the texel centres (x = 50 and x = 150 at each row), and the ramp
+    // must follow the exact position, not whole texels.
+    const uint8_t texels[] = {0, 0, 0, 255, 255, 255, 255, 255};
+    const RasterPicture pic{texels, 2, 1, true};
+    Buffer b(200, 100, 0xFF000000u);
+    const Color w{1, 1, 1, 1};
+    Draw(b, &pic, {V(0, 0, w, 0, 0), V(200, 0, w, 1, 0), V(200, 100, w, 1, 1), V(0, 100, w, 0, 1)}, {0, 1, 2, 0, 2, 3});
+    for (int y : {3, 50, 97}) {
+        for (int x = 40; x < 160; x += 9) {
+            const double expected = std::clamp((x + 0.5 - 50.0) / 100.0, 0.0, 1.0) * 255.0;
+            EXPECT_NEAR(Red(b.At(x, y)), expected, 2.0) << x << "," << y;
+        }
+    }
+}
+
+TEST(SoftwareTriangles, VertexColoursAreInterpolated) {
+    Buffer b(100, 10, 0xFF000000u);
+    Draw(b, nullptr, {V(0, 0, {1, 0, 0, 1}), V(100, 0, {0, 0, 1, 1}), V(100, 10, {0, 0, 1, 1}), V(0, 10, {1, 0, 0, 1})},
+         {0, 1, 2, 0, 2, 3});
+    for (int x : {0, 25, 50, 75, 99}) {
+        const double t = (x + 0.5) / 100.0;
+        EXPECT_NEAR(Red(b.At(x, 5)), 255 * (1 - t), 2) << x;
+        EXPECT_NEAR(Blue(b.At(x, 5)), 255 * t, 2) << x;
+    }
+}
+
+TEST(SoftwareTriangles, BadOrFarGeometryNeverWritesOutsideTheTarget) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<CanvasVertex> vs;
+        std::vector<int> idx;
+        bool drawsSomething;
+    };
+    const Color c{1, 1, 1, 1};
+    const std::vector<Case> cases = {
+        {"reaches far past every edge", {V(-1e7f, -1e7f, c), V(1e7f, -1e6f, c), V(0, 1e7f, c)}, {0, 1, 2}, true},
+        {"not a number", {V(nan, 0, c), V(10, 0, c), V(0, 10, c)}, {0, 1, 2}, false},
+        {"infinite", {V(-inf, 0, c), V(10, 0, c), V(0, 10, c)}, {0, 1, 2}, false},
+        {"indices outside the vertices", {V(0, 0, c), V(30, 0, c), V(0, 30, c)}, {0, 1, 7, -1, 0, 1}, false},
+        {"no area", {V(0, 0, c), V(10, 10, c), V(20, 20, c)}, {0, 1, 2}, false},
+        {"an index list cut short", {V(0, 0, c), V(30, 0, c), V(0, 30, c)}, {0, 1}, false},
+    };
+    for (const Case& k : cases) {
+        Buffer b(32, 32, 0xFF000000u);
+        Draw(b, nullptr, k.vs, k.idx);
+        EXPECT_TRUE(b.GuardIntact()) << k.what;
+        EXPECT_EQ(Red(b.At(5, 5)) == 255, k.drawsSomething) << k.what;
+    }
+    // A picture with UVs far outside it reads only its edge texels.
+    const uint8_t texel[] = {10, 20, 30, 255};
+    const RasterPicture pic{texel, 1, 1, true};
+    Buffer b(16, 16, 0xFF000000u);
+    Draw(b, &pic, {V(0, 0, c, -50, -50), V(16, 0, c, 50, nan), V(0, 16, c, 9, 1e9f)}, {0, 1, 2});
+    EXPECT_EQ(Red(b.At(2, 2)), 10);
+    EXPECT_EQ(Blue(b.At(2, 2)), 30);
+    EXPECT_TRUE(b.GuardIntact());
+}
