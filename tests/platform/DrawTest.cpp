@@ -370,6 +370,37 @@ TEST_F(DrawFixture, TintedSpritesFollowTheirTintAndTheirPicture) {
     EXPECT_NEAR(At(h, {0, 0}).b, 204, 2) << "the new pixels, with the tint used before";
 }
 
+TEST(CanvasCopies, NeighboursAtFractionalPixelsMeetWithoutASeam) {
+    // The parts of a sliced sprite on a window of another size than the design: neighbouring copies
+    // share an edge at a fractional pixel. Plain fills and picture copies alike must cover every
+    // pixel between them once (a seam shows the black background).
+    auto canvas = SdlCanvas::OffScreen(64, 8);
+    ASSERT_TRUE(canvas);
+    std::vector<uint8_t> px(4 * 4 * 4, 255);
+    auto white = Texture::FromRGBA(4, 4, px.data(), "white");
+    const float edges[] = {10.6f, 31.3f, 50.0f, 57.45f};
+    for (Texture* tex : {static_cast<Texture*>(nullptr), white.get()}) {
+        canvas->Clear({0, 0, 0, 1});
+        for (int k = 0; k + 1 < 4; ++k) {
+            const float x0 = edges[k], x1 = edges[k + 1];
+            const Color c{1, 1, 1, 1};
+            const CanvasVertex v[4] = {{{x0, 8}, {0, 1}, c}, {{x0, 0}, {0, 0}, c}, {{x1, 0}, {1, 0}, c}, {{x1, 8}, {1, 1}, c}};
+            const int idx[6] = {0, 1, 2, 0, 2, 3};
+            canvas->DrawTriangles(tex, v, 4, idx, 6);
+        }
+        canvas->Present();
+        uint8_t p[4];
+        for (int x = 11; x < 57; ++x) {
+            ASSERT_TRUE(canvas->ReadPixel(x, 4, p));
+            EXPECT_EQ(p[0], 255) << (tex ? "copy" : "fill") << " at " << x;
+        }
+        ASSERT_TRUE(canvas->ReadPixel(9, 4, p));
+        EXPECT_EQ(p[0], 0) << "outside the first part";
+        ASSERT_TRUE(canvas->ReadPixel(58, 4, p));
+        EXPECT_EQ(p[0], 0) << "outside the last part";
+    }
+}
+
 TEST(CanvasClear, IsSkippedOnlyWhenAnOpaquePictureCoversTheWholeTarget) {
     auto canvas = SdlCanvas::OffScreen(64, 64);
     ASSERT_TRUE(canvas);

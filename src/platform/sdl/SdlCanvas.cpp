@@ -220,7 +220,41 @@ void SdlCanvas::FillRect(Rect r, Color c) {
     const float k = PixelsPerUnit();
     SDL_FRect px{topLeft.x, topLeft.y, r.w * k, r.h * k};
     SDL_SetRenderDrawColor(m_Renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-    SDL_RenderFillRectF(m_Renderer, &px);
+    FillPixels(px);
+}
+
+namespace {
+// A rectangle of fractional pixels as whole pixels, each edge rounded on its own: rectangles that
+// share an edge share its pixel column, so they neither overlap nor leave a gap. (SDL's software
+// renderer truncates the position and the size separately, which leaves one-pixel seams between
+// the parts of a sliced sprite at most scales.)
+SDL_Rect RoundEdges(const SDL_FRect& r) {
+    const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+    const int x1 = static_cast<int>(std::lround(r.x + r.w)), y1 = static_cast<int>(std::lround(r.y + r.h));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+void SdlCanvas::FillPixels(const SDL_FRect& r) {
+    if (!m_Software) {
+        SDL_RenderFillRectF(m_Renderer, &r);
+        return;
+    }
+    const SDL_Rect whole = RoundEdges(r);
+    if (whole.w > 0 && whole.h > 0) SDL_RenderFillRect(m_Renderer, &whole);
+}
+
+void SdlCanvas::CopyTexture(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, int flip) {
+    const auto how = static_cast<SDL_RendererFlip>(flip);
+    if (!m_Software) {
+        if (flip == 0) SDL_RenderCopyF(m_Renderer, tex, src, &dst);
+        else SDL_RenderCopyExF(m_Renderer, tex, src, &dst, 0.0, nullptr, how);
+        return;
+    }
+    const SDL_Rect whole = RoundEdges(dst);
+    if (whole.w <= 0 || whole.h <= 0) return;
+    if (flip == 0) SDL_RenderCopy(m_Renderer, tex, src, &whole);
+    else SDL_RenderCopyEx(m_Renderer, tex, src, &whole, 0.0, nullptr, how);
 }
 
 namespace {
@@ -348,7 +382,7 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
             if (!tex) {
                 ResolveClear();
                 SDL_SetRenderDrawColor(m_Renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-                SDL_RenderFillRectF(m_Renderer, &dst);
+                FillPixels(dst);
             } else {
                 // Mirroring shows as UVs that run against the corners.
                 const bool flipX = (tr.uv.x < tl.uv.x) != (tr.pixel.x < tl.pixel.x);
@@ -378,8 +412,7 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                 }
                 if (tinted) {
                     ResolveClear();
-                    if (flip == 0) SDL_RenderCopyF(m_Renderer, tinted, nullptr, &dst);
-                    else SDL_RenderCopyExF(m_Renderer, tinted, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                    CopyTexture(tinted, nullptr, dst, flip);
                 } else if (m_Software && !texture->Gpu().m_Cover.empty() && src.w * src.h >= kMinCoverPixels) {
                     CopyByCover(tex, *texture, src, dst, flipX, flipY, ToByte(c.a) == 255);
                 } else {
@@ -393,8 +426,7 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                         else ResolveClear();
                     }
                     SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-                    if (flip == 0) SDL_RenderCopyF(m_Renderer, tex, &src, &dst);
-                    else SDL_RenderCopyExF(m_Renderer, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                    CopyTexture(tex, &src, dst, flip);
                 }
             }
             i += 6;

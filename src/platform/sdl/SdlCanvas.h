@@ -64,6 +64,10 @@ private:
     void CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, bool flipX,
                      bool flipY, bool fullAlpha);
     void AddPendingVertex(const CanvasVertex& v);
+    // A copy or a fill at fractional pixels; on the software target, at whole pixels with each edge
+    // rounded (see RoundEdges).
+    void CopyTexture(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, int flip);
+    void FillPixels(const SDL_FRect& r);
     // A small part of a picture with the tint multiplied in, made once and kept with the picture;
     // none when it cannot be made.
     SDL_Texture* TintedPart(Texture& texture, const SDL_Rect& src, uint32_t tint);
