@@ -218,7 +218,11 @@ const Json& FieldBinder::ArrayAt(const Json& j, size_t i) {
 
 std::string FieldBinder::Label(FieldName f) const {
     std::string label = m_Prefix + f.name;
-    if (f.index >= 0) label += "[" + std::to_string(f.index) + "]";
+    if (f.index >= 0) {
+        label += '[';
+        label += std::to_string(f.index);
+        label += ']';
+    }
     return label;
 }
 
@@ -411,7 +415,14 @@ bool FieldBinder::ReadEnum(const Json& j, FieldName f, int& out, const EnumInfo&
         expected += names.Members()[i].first;
     }
     expected += " (or its number)";
-    const std::string found = j.is_string() ? "\"" + j.get<std::string>() + "\"" : j.dump();
+    std::string found;
+    if (j.is_string()) {
+        found = '"';
+        found += j.get<std::string>();
+        found += '"';
+    } else {
+        found = j.dump();
+    }
     Warn(Label(f), std::string(names.TypeName()) + ": expected " + expected + ", found " + found +
                        "; the default is kept");
     return false;
