@@ -187,7 +187,14 @@ void GameManager::Clear(std::function<void()> callback) {
         }
     }
     m_TopLayer.Reset();
-    m_EscapePopupQueue.clear();
+    // Open popups go too: the common popup lives in a pool, not in the registry, and would stay on
+    // screen over whatever comes next. Their callbacks belong to what is being torn down, so they are
+    // destroyed without closing them.
+    std::deque<Ref<SLayer>> popups;
+    popups.swap(m_EscapePopupQueue);
+    for (const Ref<SLayer>& p : popups) {
+        if (SLayer* popup = p.Get(); popup && popup->GetNode()) popup->GetNode()->Destroy();
+    }
     Engine::Current()->RequestUnloadUnused();
     if (callback) callback();
 }

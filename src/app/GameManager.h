@@ -110,7 +110,8 @@ public:
     SLayer* GetTopLayer() const;
     void CheckTopLayer();
     // Disposes and destroys every registered layer, empties the registry, forgets the top layer,
-    // unloads unused resources, then runs the callback. OnChangeTopLayer is not raised.
+    // destroys the open popups of the back-key queue (without running their callbacks), unloads
+    // unused resources, then runs the callback. OnChangeTopLayer is not raised.
     void Clear(std::function<void()> callback);
     template <class T>
     static void DisposeObjectList(std::vector<T*>* list) {

@@ -3,7 +3,9 @@
 #include <set>
 
 #include "AppFixture.h"
+#include "app/PopupManager.h"
 #include "app/PreferenceManager.h"
+#include "app/UIPopUp.h"
 #include "data/DataManager.h"
 #include "data/FirebaseManager.h"
 #include "meta/PrivacyManager.h"
@@ -70,8 +72,22 @@ TEST_F(StartupTest, RestartClearsLayersAndPoolsRereadsSettingsAndPushesTheTitleA
     s.BGM_VOLUMN = 0.3f;
     PreferenceManager::Instance()->Save(s, PreferenceManager::kTYPE::None);
     PoolManager::Instance()->Pop<UIToast>();  // one toast in use
+    // An open popup, whose buttons must not be run by the restart.
+    int popupCallbacks = 0;
+    PopupManager::Instance()->ShowYesNo("Leave?", [&] { ++popupCallbacks; }, [&] { ++popupCallbacks; });
+    ASSERT_TRUE(GameManager::Instance()->IsActivePopup());
+    Ref<UIPopUp> openPopup;
+    std::vector<UIPopUp*> popups;
+    GameManager::Instance()->GetUIRoot()->GetComponentsInChildren(popups);
+    for (UIPopUp* p : popups) {
+        if (p->IsInUse()) openPopup = Ref<UIPopUp>(p);
+    }
+    ASSERT_TRUE(openPopup);
     init->ReStart();
     m_Headless->Step();
+    EXPECT_FALSE(openPopup) << "the open popup is gone with the screens";
+    EXPECT_FALSE(GameManager::Instance()->IsActivePopup());
+    EXPECT_EQ(popupCallbacks, 0);
     EXPECT_FALSE(oldTitle) << "every earlier layer is gone";
     EXPECT_FALSE(oldSound) << "the sound manager was disposed and made anew";
     GameManager* gm = GameManager::Instance();
