@@ -492,10 +492,10 @@ void MakeStoryUi(Output& out) {
     story.push_back({"select_hint", HintIcon(36, true), {}});
     story.push_back({"icon_hint", HintIcon(56, false), {}});
     story.push_back({"log_box_1",
-                     Panel(64, 64, 20, Hex("#fffaf6"), Hex("#f6eaf0"), kRose, 3, 1.0f, 0.0f),
+                     Panel(64, 64, 20, Hex("#4a2c48"), Hex("#34203a"), kRose, 3, 0.92f, 0.0f),
                      {{24, 24, 24, 24}}});
     story.push_back({"log_box_2",
-                     Panel(64, 64, 20, Hex("#efe6fa"), Hex("#e2d6f2"), Hex("#a892cc"), 2, 0.9f, 0.0f),
+                     Panel(64, 64, 20, Hex("#2c2440"), Hex("#211a32"), Hex("#a892cc"), 2, 0.88f, 0.0f),
                      {{24, 24, 24, 24}}});
     story.push_back({"bar_top",
                      Panel(48, 48, 16, Hex("#3a2850"), Hex("#241834"), Hex("#7a64a4"), 1.5f, 0.88f, 0.0f),
