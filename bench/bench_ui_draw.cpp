@@ -34,20 +34,47 @@ TexturePtr Gradient(int w, int h, uint8_t r, uint8_t g, uint8_t b, bool silhouet
     return Texture::FromRGBA(w, h, px.data());
 }
 
-void BM_DrawStoryFrame(benchmark::State& state) {
-    Log::SetMinimumLevel(LogLevel::Warning);
+// A headless engine drawing on its software target, with a UI root to build the frame under.
+struct DrawBench {
     HeadlessEngine h;
-    h.EnableDrawing();
-    Scene& scene = h.GetScene();
-    Node* root = scene.CreateNode("UIRoot");
-    root->AddComponent<Panel>();
-    auto textured = [&](const char* name, TexturePtr tex, Vec2 pos, Vec2 size, int depth) {
+    Node* root = nullptr;
+    DrawBench() {
+        Log::SetMinimumLevel(LogLevel::Warning);
+        h.EnableDrawing();
+        root = h.GetScene().CreateNode("UIRoot");
+        root->AddComponent<Panel>();
+    }
+    void Picture(const char* name, TexturePtr tex, Vec2 pos, Vec2 size, int depth, float turn = 0.0f) {
         Node* n = root->CreateChild(name);
         n->SetLocalPosition(pos);
+        n->SetLocalEulerAngles({0, 0, turn});
         auto* t = n->AddComponent<TexturedWidget>();
         t->SetTexture(std::move(tex));
         t->SetSize(size);
         t->SetDepth(depth);
+    }
+    // Draws the frame once per iteration (the first frame, with its fills and uploads, before).
+    void Measure(benchmark::State& state) {
+        h.Step();
+        SdlCanvas* canvas = h.GetCanvas();
+        UIRenderer& renderer = h.GetRenderer();
+        const uint64_t uploadsBefore = SdlCanvas::UploadCount();
+        for (auto _ : state) {
+            canvas->Clear({0, 0, 0, 1});
+            renderer.Render(h.GetScene(), *canvas);
+            canvas->Present();
+        }
+        state.counters["uploads"] = static_cast<double>(SdlCanvas::UploadCount() - uploadsBefore);
+        state.counters["triangles"] = renderer.LastStats().triangles;
+        state.counters["drawCalls"] = renderer.LastStats().drawCalls;
+    }
+};
+
+void BM_DrawStoryFrame(benchmark::State& state) {
+    DrawBench d;
+    Node* root = d.root;
+    auto textured = [&](const char* name, TexturePtr tex, Vec2 pos, Vec2 size, int depth) {
+        d.Picture(name, std::move(tex), pos, size, depth);
     };
     textured("bg", Gradient(720, 1280, 200, 120, 160, false), {0, 0}, {720, 1280}, 0);
     textured("left", Gradient(600, 1200, 240, 200, 180, true), {-150, -40}, {600, 1200}, 1);
@@ -86,49 +113,16 @@ void BM_DrawStoryFrame(benchmark::State& state) {
         caption->SetSize({280, 60});
         caption->SetDepth(6);
     }
-    h.Step();  // first frame: fills, uploads, glyphs
-    SdlCanvas* canvas = h.GetCanvas();
-    UIRenderer& renderer = h.GetRenderer();
-    const uint64_t uploadsBefore = SdlCanvas::UploadCount();
-    for (auto _ : state) {
-        canvas->Clear({0, 0, 0, 1});
-        renderer.Render(scene, *canvas);
-        canvas->Present();
-    }
-    state.counters["uploads"] = static_cast<double>(SdlCanvas::UploadCount() - uploadsBefore);
-    state.counters["triangles"] = renderer.LastStats().triangles;
-    state.counters["drawCalls"] = renderer.LastStats().drawCalls;
+    d.Measure(state);
 }
 BENCHMARK(BM_DrawStoryFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DrawTurnedFrame(benchmark::State& state) {
-    Log::SetMinimumLevel(LogLevel::Warning);
-    HeadlessEngine h;
-    h.EnableDrawing();
-    Scene& scene = h.GetScene();
-    Node* root = scene.CreateNode("UIRoot");
-    root->AddComponent<Panel>();
-    auto turned = [&](const char* name, TexturePtr tex, Vec2 pos, Vec2 size, int depth) {
-        Node* n = root->CreateChild(name);
-        n->SetLocalPosition(pos);
-        n->SetLocalEulerAngles({0, 0, 5});
-        auto* t = n->AddComponent<TexturedWidget>();
-        t->SetTexture(std::move(tex));
-        t->SetSize(size);
-        t->SetDepth(depth);
-    };
-    turned("bg", Gradient(720, 1280, 200, 120, 160, false), {0, 0}, {860, 1420}, 0);
-    turned("left", Gradient(600, 1200, 240, 200, 180, true), {-150, -40}, {600, 1200}, 1);
-    turned("right", Gradient(600, 1200, 180, 200, 240, true), {150, -40}, {600, 1200}, 2);
-    h.Step();
-    SdlCanvas* canvas = h.GetCanvas();
-    UIRenderer& renderer = h.GetRenderer();
-    for (auto _ : state) {
-        canvas->Clear({0, 0, 0, 1});
-        renderer.Render(scene, *canvas);
-        canvas->Present();
-    }
-    state.counters["triangles"] = renderer.LastStats().triangles;
+    DrawBench d;
+    d.Picture("bg", Gradient(720, 1280, 200, 120, 160, false), {0, 0}, {860, 1420}, 0, 5);
+    d.Picture("left", Gradient(600, 1200, 240, 200, 180, true), {-150, -40}, {600, 1200}, 1, 5);
+    d.Picture("right", Gradient(600, 1200, 180, 200, 240, true), {150, -40}, {600, 1200}, 2, 5);
+    d.Measure(state);
 }
 BENCHMARK(BM_DrawTurnedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

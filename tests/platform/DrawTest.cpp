@@ -52,6 +52,16 @@ struct DrawFixture : ::testing::Test {
         atlas->Add({"blue", 32, 0, 32, 32});
         atlas->Add({"both", 0, 0, 64, 32});
     }
+    // The two-colour picture at `pos`, `size`, turned `degrees` counter-clockwise.
+    TexturedWidget* AddTwoColour(const char* name, Vec2 pos, Vec2 size, float degrees) {
+        Node* n = root->CreateChild(name);
+        n->SetLocalPosition(pos);
+        n->SetLocalEulerAngles({0, 0, degrees});
+        auto* t = n->AddComponent<TexturedWidget>();
+        t->SetTexture(TwoColourTexture());
+        t->SetSize(size);
+        return t;
+    }
     Sprite* AddSprite(Node* parent, const char* name, Vec2 pos, Vec2 size, int depth = 0) {
         Node* n = parent->CreateChild(name);
         n->SetLocalPosition(pos);
@@ -179,22 +189,12 @@ TEST_F(DrawFixture, FilledAndSlicedSprites) {
 TEST_F(DrawFixture, TurnedPicturesDrawWholeAndMayReachPastTheScreen) {
     // A 200 by 100 picture, red left half and blue right half, turned a quarter counter-clockwise:
     // red ends below the centre, blue above, with no seam along the quad's diagonal.
-    Node* n = root->CreateChild("turned");
-    n->SetLocalPosition({0, 300, 0});
-    n->SetLocalEulerAngles({0, 0, 90});
-    auto* t = n->AddComponent<TexturedWidget>();
-    t->SetTexture(TwoColourTexture());
-    t->SetSize({200, 100});
+    AddTwoColour("turned", {0, 300}, {200, 100}, 90);
     // A big turned picture that reaches past every edge of the screen, swapped for another.
-    Node* big = root->CreateChild("big");
-    big->SetLocalPosition({0, -300, 0});
-    big->SetLocalEulerAngles({0, 0, 30});
-    auto* b = big->AddComponent<TexturedWidget>();
-    b->SetTexture(TwoColourTexture());
-    b->SetSize({1600, 800});
+    TexturedWidget* b = AddTwoColour("big", {0, -300}, {1600, 800}, 30);
     h.Step();
     b->SetTexture(TwoColourTexture());
-    h.Step();  // (this used to crash inside SDL: triangles past the target are now cut first)
+    h.Step();  // (SDL's own rasteriser crashed here; triangles are drawn by the canvas's own one now)
     for (float d : {10.0f, 40.0f, 90.0f}) {
         EXPECT_EQ(At(h, {0, 300 - d}).r, 255) << d;
         EXPECT_EQ(At(h, {0, 300 + d}).b, 255) << d;
@@ -210,12 +210,7 @@ TEST_F(DrawFixture, ALargeTurnedPictureKeepsItsEdgesStraight) {
     // The two-colour picture at 25 units per source pixel, turned 30 degrees: its red-blue edge is a
     // straight line through the centre, where the filter mixes the colours half and half. Texture
     // stepping in the rasteriser would bend it, moving the mix away from half along the line.
-    Node* big = root->CreateChild("big");
-    big->SetLocalPosition({0, -300, 0});
-    big->SetLocalEulerAngles({0, 0, 30});
-    auto* b = big->AddComponent<TexturedWidget>();
-    b->SetTexture(TwoColourTexture());
-    b->SetSize({1600, 800});
+    AddTwoColour("big", {0, -300}, {1600, 800}, 30);
     h.Step();
     const Vec2 along{-0.5f, 0.8660254f}, across{0.8660254f, 0.5f};
     for (float t = -300; t <= 300; t += 25) {
