@@ -33,9 +33,6 @@ protected:
 
     UIIllust* m_Layer = nullptr;     // the layer under test
     std::filesystem::path m_Folder;  // this test's resources (clips, templates)
-    int m_Calls = 0;                 // end callbacks of the current step
-    int m_Frame = 0;                 // frame of the current step (1: the one it started in)
-    int m_CallFrame = 0;             // frame in which the last end callback ran
 
     void SetUp() override {
         StoryLayerFixture::SetUp();
@@ -81,20 +78,7 @@ protected:
 
     // Starts a step in frame 1; the callback notes its frame, then runs `extra`.
     void Start(std::vector<VNIllustData> list, std::function<void()> extra = nullptr) {
-        m_Calls = 0;
-        m_Frame = 1;
-        m_CallFrame = 0;
-        m_Layer->UpdateUI(list, [this, extra] {
-            ++m_Calls;
-            m_CallFrame = m_Frame;
-            if (extra) extra();
-        });
-    }
-    void Next(int frames = 1, double seconds = kDT) {
-        for (int i = 0; i < frames; ++i) {
-            ++m_Frame;
-            m_Headless->Step(seconds);
-        }
+        m_Layer->UpdateUI(list, BeginDirection(std::move(extra)));
     }
     // Frames until the step's callback came, at most `limit`.
     void RunToEnd(int limit = 200, double seconds = kDT) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ protected:
     std::unique_ptr<HeadlessEngine> m_Headless;  // the engine under test
     Node* m_CameraNode = nullptr;                // the node tagged "MainCamera"
     Camera* m_Camera = nullptr;                  // the story camera on it
+    int m_Calls = 0;                             // end callbacks of the current direction
+    int m_Frame = 0;                             // frame of the current direction (1: the one it started in)
+    int m_CallFrame = 0;                         // frame in which the last end callback ran
 
     void SetUp() override {
         RegisterAppComponents();
@@ -86,6 +90,26 @@ protected:
     }
     // Frames of kDT (or `seconds`).
     void Step(int frames = 1, double seconds = kDT) { m_Headless->StepFrames(frames, seconds); }
+
+    // Begins a direction in frame 1 and gives its end callback: it counts itself and notes its
+    // frame, then runs `extra`.
+    std::function<void()> BeginDirection(std::function<void()> extra = nullptr) {
+        m_Calls = 0;
+        m_Frame = 1;
+        m_CallFrame = 0;
+        return [this, extra] {
+            ++m_Calls;
+            m_CallFrame = m_Frame;
+            if (extra) extra();
+        };
+    }
+    // Frames of the current direction, counted in m_Frame.
+    void Next(int frames = 1, double seconds = kDT) {
+        for (int i = 0; i < frames; ++i) {
+            ++m_Frame;
+            m_Headless->Step(seconds);
+        }
+    }
 
     // A drawn pixel (top-left origin), after EnableDrawing and a step.
     std::vector<int> Pixel(int x, int y) {

@@ -40,9 +40,6 @@ VNBackgroundData Record(std::string image, kEFFECT effect, float duration = 0.0f
 class BackgroundTest : public StoryLayerFixture {
 protected:
     UIBackground* m_Layer = nullptr;  // the layer under test
-    int m_Calls = 0;                  // end callbacks so far
-    int m_Frame = 0;                  // frame of the current direction (1: the one it started in)
-    int m_CallFrame = 0;              // frame in which the last end callback ran
 
     void SetUp() override {
         StoryLayerFixture::SetUp();
@@ -89,20 +86,7 @@ protected:
     }
     // Starts a direction in frame 1; the callback notes its frame.
     void Start(VNBackgroundData d, std::function<void()> extra = nullptr) {
-        m_Calls = 0;
-        m_Frame = 1;
-        m_CallFrame = 0;
-        m_Layer->UpdateUI(d, [this, extra] {
-            ++m_Calls;
-            m_CallFrame = m_Frame;
-            if (extra) extra();
-        });
-    }
-    void Next(int frames = 1, double seconds = kDT) {
-        for (int i = 0; i < frames; ++i) {
-            ++m_Frame;
-            m_Headless->Step(seconds);
-        }
+        m_Layer->UpdateUI(d, BeginDirection(std::move(extra)));
     }
     // Steps until the callback came (or `limit` frames); the value of `p` in each frame, from 1.
     std::vector<float> RunToEnd(Probe p, int limit = 200, double seconds = kDT) {

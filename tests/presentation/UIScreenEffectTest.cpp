@@ -33,7 +33,6 @@ VNScreenData Record(std::string image, kEFFECT effect, float duration = 0.0f, fl
 class ScreenEffectTest : public StoryLayerFixture {
 protected:
     UIScreenEffect* m_Layer = nullptr;  // the layer under test
-    int m_Frame = 0;                    // frame of the current effect (1: the one it started in)
 
     void SetUp() override {
         StoryLayerFixture::SetUp();
@@ -57,14 +56,8 @@ protected:
         return 0.0f;
     }
     void Start(VNScreenData d) {
-        m_Frame = 1;
+        BeginDirection();
         m_Layer->UpdateUI(d);
-    }
-    void Next(int frames = 1, double seconds = kDT) {
-        for (int i = 0; i < frames; ++i) {
-            ++m_Frame;
-            m_Headless->Step(seconds);
-        }
     }
     // The state every case starts from: no overlay, the camera at rest.
     void Clear() {
