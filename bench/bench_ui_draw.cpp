@@ -3,6 +3,8 @@
 // label, and ten buttons with captions. Only the draw phase is measured (widgets are filled once).
 // BM_DrawTurnedFrame: the same target with a tilted story: a background larger than the screen and
 // two characters, all turned 5 degrees (they go through the CPU triangle rasteriser, not blits).
+// BM_DrawFadingFrame: a cross-fade as a story draws it: the old background, the new one over it at
+// half alpha, a character, and a half-transparent white overlay picture over everything.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -125,5 +127,18 @@ void BM_DrawTurnedFrame(benchmark::State& state) {
     d.Measure(state);
 }
 BENCHMARK(BM_DrawTurnedFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_DrawFadingFrame(benchmark::State& state) {
+    DrawBench d;
+    d.Picture("old", Gradient(720, 1280, 200, 120, 160, false), {0, 0}, {720, 1280}, 0);
+    d.Picture("new", Gradient(720, 1280, 90, 160, 220, false), {0, 0}, {720, 1280}, 1);
+    d.Picture("left", Gradient(600, 1200, 240, 200, 180, true), {-150, -40}, {600, 1200}, 2);
+    d.Picture("glow", Gradient(720, 1280, 255, 255, 255, false), {0, 0}, {720, 1280}, 3);
+    d.root->FindChild("new")->GetComponent<TexturedWidget>()->SetAlpha(0.5f);
+    d.root->FindChild("left")->GetComponent<TexturedWidget>()->SetAlpha(0.7f);
+    d.root->FindChild("glow")->GetComponent<TexturedWidget>()->SetAlpha(0.4f);
+    d.Measure(state);
+}
+BENCHMARK(BM_DrawFadingFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

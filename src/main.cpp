@@ -11,12 +11,14 @@
 // FRAMES frames, and --exit-at-story ends the run at the first drawn frame of the story and prints
 // the seconds since the process started; --draw draws every frame without saving one, and --report
 // prints how many records were shown and whether the episode was left.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -90,8 +92,14 @@ int main(int argc, char** argv) {
         bool started = false, played = false;
         long records = 0;
         int lastIndex = 0;
+        std::vector<double> frameMs;  // wall time of each frame (update and, with --draw, drawing)
+        if (report) frameMs.reserve(static_cast<size_t>(std::min<long>(total, 1 << 20)));
         for (long f = 0; f < total; ++f) {
+            const auto before = std::chrono::steady_clock::now();
             h.Step(step);
+            if (report && frameMs.size() < frameMs.capacity()) {
+                frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+            }
             if (StoryManager::HasInstance()) {
                 StoryManager* sm = StoryManager::Instance();
                 played = played || sm->IsPlay();
@@ -125,6 +133,13 @@ int main(int argc, char** argv) {
             std::printf("records shown %ld, episode %s\n", records, ended ? "left" : played ? "still playing" : "not started");
             std::printf("pictures cached %zu, %zu MB\n", h.GetEngine().GetTextures().Count(),
                         h.GetEngine().GetTextures().UsedBytes() >> 20);
+            if (!frameMs.empty()) {
+                std::vector<double> sorted = frameMs;
+                std::sort(sorted.begin(), sorted.end());
+                auto at = [&](double q) { return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))]; };
+                std::printf("frame time over %zu frames: median %.2f ms, 95th percentile %.2f ms, 99th %.2f ms, "
+                            "slowest %.2f ms\n", sorted.size(), at(0.5), at(0.95), at(0.99), sorted.back());
+            }
         }
         if (!shot.empty() && !h.SaveFrame(shot)) return 1;
         return 0;

@@ -246,17 +246,21 @@ TexturePtr SilhouetteTexture() {
     return Texture::FromRGBA(256, 256, px.data(), "silhouette");
 }
 
-TEST_F(DrawFixture, LargePicturesWithClearPartsDrawTheSameTileByTile) {
-    // Drawn 1:1, scaled and mirrored: every part lands where a single copy would put it.
+TEST_F(DrawFixture, LargePicturesWithClearPartsDrawTheSameWhateverTheirPath) {
+    // Drawn 1:1, scaled and mirrored, opaque or fading (a fading picture is blended on the CPU):
+    // every part lands where a single copy would put it, in the colour the blend gives.
     struct Case {
         Vec2 size;
         bool mirrored;
+        float alpha;
     };
-    for (const Case& c : {Case{{256, 256}, false}, Case{{384, 384}, false}, Case{{256, 256}, true}}) {
+    for (const Case& c : {Case{{256, 256}, false, 1}, Case{{384, 384}, false, 1}, Case{{256, 256}, true, 1},
+                          Case{{256, 256}, false, 0.5f}, Case{{256, 256}, true, 0.5f}, Case{{384, 384}, true, 0.5f}}) {
         Node* n = root->CreateChild("pic");
         auto* t = n->AddComponent<TexturedWidget>();
         t->SetTexture(SilhouetteTexture());
         t->SetSize(c.size);
+        t->SetAlpha(c.alpha);
         if (c.mirrored) n->SetLocalScale({-1, 1, 1});
         h.Step();
         const float k = c.size.x / 256.0f;
@@ -265,18 +269,21 @@ TEST_F(DrawFixture, LargePicturesWithClearPartsDrawTheSameTileByTile) {
             const float dx = c.mirrored ? 256.0f - x : x;
             return At(h, {(dx - 128.0f) * k, (128.0f - y) * k});
         };
-        const std::string what = std::to_string(static_cast<int>(c.size.x)) + (c.mirrored ? " mirrored" : "");
+        const std::string what = std::to_string(static_cast<int>(c.size.x)) + (c.mirrored ? " mirrored" : "") +
+                                 " at alpha " + std::to_string(c.alpha);
+        const float red = 255.0f * c.alpha, under = 255.0f - red;  // opaque red over green
         EXPECT_EQ(at(60, 20).g, 255) << what << ": the clear half shows the background";
-        EXPECT_EQ(at(200, 20).r, 255) << what;
-        EXPECT_EQ(at(200, 20).g, 0) << what;
-        EXPECT_EQ(at(142, 20).r, 255) << what << ": an opaque edge inside a tile";
+        EXPECT_NEAR(at(200, 20).r, red, 1) << what;
+        EXPECT_NEAR(at(200, 20).g, under, 1) << what;
+        EXPECT_NEAR(at(142, 20).r, red, 1) << what << ": an opaque edge inside a tile";
         EXPECT_EQ(at(137, 20).g, 255) << what << ": just left of it, background";
         const Rgba band = at(200, 110);
-        EXPECT_NEAR(band.b, 128, 3) << what << ": half-transparent blue over green";
-        EXPECT_NEAR(band.g, 127, 3) << what;
+        const float bandAlpha = 128.0f / 255.0f * c.alpha;
+        EXPECT_NEAR(band.b, 255.0f * bandAlpha, 3) << what << ": half-transparent blue over green";
+        EXPECT_NEAR(band.g, 255.0f * (1 - bandAlpha), 3) << what;
         EXPECT_EQ(at(200, 200).g, 255) << what << ": the clear bottom";
         // No seam between tile rows inside the opaque part.
-        for (int y = 28; y <= 36; ++y) EXPECT_EQ(at(200, static_cast<float>(y)).r, 255) << what << " row " << y;
+        for (int y = 28; y <= 36; ++y) EXPECT_NEAR(at(200, static_cast<float>(y)).r, red, 1) << what << " row " << y;
         n->Destroy();
         h.Step();
     }

@@ -169,3 +169,89 @@ TEST(SoftwareTriangles, BadOrFarGeometryNeverWritesOutsideTheTarget) {
     EXPECT_EQ(Blue(b.At(2, 2)), 30);
     EXPECT_TRUE(b.GuardIntact());
 }
+
+namespace {
+
+// A w by h picture whose pixel (x, y) has red x, green y and blue 7, alpha `alpha` (or clear in
+// the left column when `clearColumn`).
+std::vector<uint8_t> Ramp(int w, int h, uint8_t alpha, bool clearColumn = false) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = 7;
+            p[3] = clearColumn && x == 0 ? 0 : alpha;
+        }
+    }
+    return px;
+}
+
+}  // namespace
+
+TEST(SoftwareCopy, PlacesMirrorsTintsAndBlendsEveryPixel) {
+    // An odd width, so the last pixel of each row takes the single-pixel path.
+    const int kW = 7, kH = 5;
+    struct Case {
+        const char* what;
+        uint8_t alpha;
+        bool flipX, flipY;
+        Color tint;
+    };
+    const Case cases[] = {
+        {"opaque, half faded", 255, false, false, {1, 1, 1, 0.5f}},
+        {"mirrored across", 255, true, false, {1, 1, 1, 1}},
+        {"mirrored both ways, tinted", 255, true, true, {0.5f, 1, 0, 1}},
+        {"half-transparent pixels, faded", 128, false, true, {1, 1, 1, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> px = Ramp(kW, kH, c.alpha);
+        const RasterPicture pic{px.data(), kW, kH, c.alpha == 255};
+        Buffer b(16, 16, 0xFF204060u);
+        DrawSoftwareCopy(b.Target(), pic, 0, 0, kW, kH, 3, 4, c.flipX, c.flipY, c.tint);
+        EXPECT_TRUE(b.GuardIntact()) << c.what;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int sx = c.flipX ? kW - 1 - x : x, sy = c.flipY ? kH - 1 - y : y;
+                // Straight-alpha blend of the tinted source over the background (0x20, 0x40, 0x60).
+                const double a = c.alpha / 255.0 * c.tint.a;
+                const uint32_t p = b.At(3 + x, 4 + y);
+                EXPECT_NEAR(Red(p), sx * c.tint.r * a + 0x20 * (1 - a), 1.5) << c.what << " " << x << "," << y;
+                EXPECT_NEAR(Green(p), sy * c.tint.g * a + 0x40 * (1 - a), 1.5) << c.what;
+                EXPECT_NEAR(Blue(p), 7 * c.tint.b * a + 0x60 * (1 - a), 1.5) << c.what;
+            }
+        }
+        EXPECT_EQ(b.At(2, 4), 0xFF204060u) << c.what << ": left of the copy";
+        EXPECT_EQ(b.At(3 + kW, 4), 0xFF204060u) << c.what << ": right of it";
+        EXPECT_EQ(b.At(3, 4 + kH), 0xFF204060u) << c.what << ": below it";
+    }
+}
+
+TEST(SoftwareCopy, IsCutToTheTargetAndToThePicture) {
+    const std::vector<uint8_t> px = Ramp(20, 20, 255, true);
+    const RasterPicture pic{px.data(), 20, 20, false};
+    const Color white{1, 1, 1, 1};
+    struct Case {
+        const char* what;
+        int srcX, srcY, w, h, dstX, dstY;
+        bool flipX;
+        int probeX, probeY, red;  // a target pixel and the source column it shows (-1: untouched)
+    };
+    const Case cases[] = {
+        {"past the left and top edges", 0, 0, 20, 20, -5, -6, false, 0, 0, 5},
+        {"past the right edge, mirrored", 0, 0, 20, 20, 4, 0, true, 11, 3, 12},
+        {"a source rectangle reaching past the picture", 15, 0, 10, 4, 0, 0, false, 4, 1, 19},
+        {"the part past the picture draws nothing", 15, 0, 10, 4, 0, 0, false, 5, 1, -1},
+        {"a mirrored one keeps its pixels in place", 15, 0, 10, 4, 0, 0, true, 5, 1, 19},
+        {"a clear pixel leaves the target", 0, 0, 3, 3, 2, 2, false, 2, 2, -1},
+        {"wholly outside", 0, 0, 20, 20, 40, 40, false, 0, 0, -1},
+        {"a source far outside", 500, 500, 20, 20, 0, 0, false, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        Buffer b(12, 12, 0xFF000000u | 0x00C8C8C8u);
+        DrawSoftwareCopy(b.Target(), pic, c.srcX, c.srcY, c.w, c.h, c.dstX, c.dstY, c.flipX, false, white);
+        EXPECT_TRUE(b.GuardIntact()) << c.what;
+        const uint32_t p = b.At(c.probeX, c.probeY);
+        if (c.red < 0) EXPECT_EQ(p, 0xFFC8C8C8u) << c.what;
+        else EXPECT_EQ(Red(p), c.red) << c.what;
+    }
+}

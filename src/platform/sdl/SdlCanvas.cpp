@@ -362,6 +362,16 @@ void SdlCanvas::DrawOnCpu(Texture* texture, const CanvasVertex* v, int n, const 
     DrawSoftwareTriangles(target, texture ? &picture : nullptr, v, n, idx, m);
 }
 
+void SdlCanvas::CopyOnCpu(Texture& texture, const SDL_Rect& src, int x, int y, bool flipX, bool flipY, Color tint) {
+    ResolveClear();
+    SDL_RenderFlush(m_Renderer);
+    const std::vector<uint8_t>& px = texture.Pixels();
+    if (!m_Surface || SDL_MUSTLOCK(m_Surface) || px.size() < static_cast<size_t>(texture.Width()) * texture.Height() * 4) return;
+    const RasterPicture picture{px.data(), texture.Width(), texture.Height(), texture.Gpu().m_Opaque};
+    const RasterTarget target{static_cast<uint32_t*>(m_Surface->pixels), m_Surface->pitch / 4, m_Surface->w, m_Surface->h};
+    DrawSoftwareCopy(target, picture, src.x, src.y, src.w, src.h, x, y, flipX, flipY, tint);
+}
+
 void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, const int* idx, int m) {
     if (n <= 0 || m <= 0) return;
     SDL_Texture* tex = texture ? Upload(m_Renderer, m_Serial, *texture) : nullptr;
@@ -406,10 +416,18 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                 const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
                 const uint32_t tint = (uint32_t(ToByte(c.r)) << 24) | (uint32_t(ToByte(c.g)) << 16) |
                                       (uint32_t(ToByte(c.b)) << 8) | ToByte(c.a);
-                SDL_Texture* tinted = nullptr;
-                if (m_Software && tint != 0xFFFFFFFFu && src.w * src.h <= kMaxTintedPartPixels) {
-                    tinted = TintedPart(*texture, src, tint);
+                if (m_Software && tint != 0xFFFFFFFFu && src.w * src.h > kMaxTintedPartPixels) {
+                    // A large picture with a tint or a fade (a cross-fading background, a fading
+                    // character or overlay) is blended on the CPU: SDL's blitters take their slow
+                    // generic path when a colour or alpha is multiplied in.
+                    const SDL_Rect whole = RoundEdges(dst);
+                    if (whole.w == src.w && whole.h == src.h) CopyOnCpu(*texture, src, whole.x, whole.y, flipX, flipY, c);
+                    else DrawOnCpu(texture, v, n, idx + i, 6);
+                    i += 6;
+                    continue;
                 }
+                SDL_Texture* tinted = nullptr;
+                if (m_Software && tint != 0xFFFFFFFFu) tinted = TintedPart(*texture, src, tint);
                 if (tinted) {
                     ResolveClear();
                     CopyTexture(tinted, nullptr, dst, flip);

@@ -77,6 +77,8 @@ private:
     std::vector<uint32_t> m_TintScratch;                    // pixels of a part being made
     // (Re)makes the software target: an ARGB8888 surface and SDL's software renderer on it.
     bool MakeSoftwareTarget(int width, int height);
+    // A copy at one pixel per texel, tinted, blended into the software target on the CPU.
+    void CopyOnCpu(Texture& texture, const SDL_Rect& src, int x, int y, bool flipX, bool flipY, Color tint);
     // Triangles drawn into the software target by the CPU rasteriser (see SoftwareTriangles.h).
     void DrawOnCpu(Texture* texture, const CanvasVertex* vertices, int vertexCount, const int* indices, int indexCount);
     std::vector<SDL_Vertex> m_Scratch;   // pending triangle vertices, kept between calls

@@ -342,4 +342,86 @@ void DrawSoftwareTriangles(const RasterTarget& target, const RasterPicture* pict
     }
 }
 
+
+namespace {
+
+// Two pixels' worth of lanes times `m` (lane by lane, each in 0..255), rounded as Mul8.
+inline U16x8 MulRounded(U16x8 c, U16x8 m) {
+    const U16x8 t = c * m + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Blends two modulated source pixels (premultiplied lanes R, G, B, A; R lowest) over two
+// ARGB8888 target pixels.
+inline void BlendPair(uint32_t* dst, U16x8 src) {
+    const U16x8 s = __builtin_shufflevector(src, src, 2, 1, 0, 3, 6, 5, 4, 7);  // to B, G, R, A
+    uint64_t d8;
+    std::memcpy(&d8, dst, 8);
+    const U16x8 full = {255, 255, 255, 255, 255, 255, 255, 255};
+    const U16x8 inv = full - __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
+    const U16x8 out = s + MulRounded(Widen(d8), inv);
+    const U8x8 bytes = __builtin_convertvector(out, U8x8);
+    std::memcpy(dst, &bytes, 8);
+}
+
+}  // namespace
+
+void DrawSoftwareCopy(const RasterTarget& target, const RasterPicture& picture, int srcX, int srcY, int w, int h,
+                      int dstX, int dstY, bool flipX, bool flipY, Color tint) {
+    if (!target.pixels || !picture.rgba || w <= 0 || h <= 0) return;
+    // Cut the source rectangle to the picture, moving the destination with it.
+    if (srcX < 0) {
+        if (!flipX) dstX -= srcX;
+        w += srcX, srcX = 0;
+    }
+    if (srcY < 0) {
+        if (!flipY) dstY -= srcY;
+        h += srcY, srcY = 0;
+    }
+    if (srcX + w > picture.width) {
+        if (flipX) dstX += srcX + w - picture.width;
+        w = picture.width - srcX;
+    }
+    if (srcY + h > picture.height) {
+        if (flipY) dstY += srcY + h - picture.height;
+        h = picture.height - srcY;
+    }
+    const int x0 = std::max(0, dstX), x1 = std::min(target.width, dstX + w);
+    const int y0 = std::max(0, dstY), y1 = std::min(target.height, dstY + h);
+    if (x1 <= x0 || y1 <= y0) return;
+
+    auto byte = [](float v) { return static_cast<uint16_t>(std::lround(Unit(v) * 255.0)); };
+    const uint16_t ta = byte(tint.a);
+    if (ta == 0) return;
+    const uint16_t tr = static_cast<uint16_t>(Mul8(byte(tint.r), ta)), tg = static_cast<uint16_t>(Mul8(byte(tint.g), ta)),
+                   tb = static_cast<uint16_t>(Mul8(byte(tint.b), ta));
+    const U16x8 mod = {tr, tg, tb, ta, tr, tg, tb, ta};
+    const Modulation single = ModulationOf(byte(tint.r), byte(tint.g), byte(tint.b), ta);
+
+    const size_t stride = static_cast<size_t>(picture.width) * 4;
+    for (int y = y0; y < y1; ++y) {
+        const int v = flipY ? srcY + h - 1 - (y - dstY) : srcY + (y - dstY);
+        const uint8_t* srow = picture.rgba + static_cast<size_t>(v) * stride;
+        uint32_t* drow = target.pixels + static_cast<size_t>(y) * target.pitchWords;
+        int x = x0;
+        for (; x + 1 < x1; x += 2) {
+            // The two source pixels in target order (mirrored: read backwards, then swapped).
+            const int u = flipX ? srcX + w - 1 - (x - dstX) - 1 : srcX + (x - dstX);
+            uint64_t two;
+            std::memcpy(&two, srow + static_cast<size_t>(u) * 4, 8);
+            if ((two & 0xFF000000FF000000ull) == 0) continue;  // both clear
+            U16x8 c = Widen(two);
+            if (flipX) c = __builtin_shufflevector(c, c, 4, 5, 6, 7, 0, 1, 2, 3);
+            if (!picture.opaque) c = PremultiplyPair(c);
+            BlendPair(drow + x, MulRounded(c, mod));
+        }
+        if (x < x1) {
+            const int u = flipX ? srcX + w - 1 - (x - dstX) : srcX + (x - dstX);
+            uint32_t c;
+            std::memcpy(&c, srow + static_cast<size_t>(u) * 4, 4);
+            BlendOver(drow[x], picture.opaque ? c : Premultiply(c), single);
+        }
+    }
+}
+
 }  // namespace Quillmoth

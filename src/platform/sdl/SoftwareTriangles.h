@@ -41,4 +41,12 @@ struct RasterPicture {
 void DrawSoftwareTriangles(const RasterTarget& target, const RasterPicture* picture, const CanvasVertex* vertices,
                            int vertexCount, const int* indices, int indexCount);
 
+// An axis-aligned copy at one pixel per texel: the picture's `w` by `h` pixels at (srcX, srcY) to
+// the target at (dstX, dstY), mirrored as asked, with the colour and alpha of `tint` multiplied in
+// (straight alpha), blended as above and clipped to the target. A rectangle reaching outside the
+// picture is cut to it. Works on two pixels at a time; the fast path for fading pictures, which
+// SDL's blitters blend slowly when a colour or alpha is multiplied in.
+void DrawSoftwareCopy(const RasterTarget& target, const RasterPicture& picture, int srcX, int srcY, int w, int h,
+                      int dstX, int dstY, bool flipX, bool flipY, Color tint);
+
 }  // namespace Quillmoth
