@@ -4,7 +4,8 @@
 // BM_DrawTurnedFrame: the same target with a tilted story: a background larger than the screen and
 // two characters, all turned 5 degrees (they go through the CPU triangle rasteriser, not blits).
 // BM_DrawFadingFrame: a cross-fade as a story draws it: the old background, the new one over it at
-// half alpha, a character, and a half-transparent white overlay picture over everything.
+// half alpha, a character, and a half-transparent white overlay picture over everything; then, as
+// an episode is left, a plain sprite stretched over the screen fading it to black.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -137,6 +138,15 @@ void BM_DrawFadingFrame(benchmark::State& state) {
     d.root->FindChild("new")->GetComponent<TexturedWidget>()->SetAlpha(0.5f);
     d.root->FindChild("left")->GetComponent<TexturedWidget>()->SetAlpha(0.7f);
     d.root->FindChild("glow")->GetComponent<TexturedWidget>()->SetAlpha(0.4f);
+    const std::vector<uint8_t> white(8 * 8 * 4, 255);
+    auto atlas = std::make_shared<Atlas>("fade", Texture::FromRGBA(8, 8, white.data()));
+    atlas->Add({"white", 0, 0, 8, 8});
+    auto* black = d.root->CreateChild("fade")->AddComponent<Sprite>();
+    black->SetAtlas(atlas);
+    black->SetSpriteName("white");
+    black->SetSize({1440, 1600});
+    black->SetColor({0.02f, 0.01f, 0.04f, 0.6f});
+    black->SetDepth(4);
     d.Measure(state);
 }
 BENCHMARK(BM_DrawFadingFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -372,6 +372,21 @@ TEST_F(DrawFixture, TintedSpritesFollowTheirTintAndTheirPicture) {
     EXPECT_NEAR(At(h, {0, 0}).b, 204, 2) << "the new pixels, with the tint used before";
 }
 
+TEST_F(DrawFixture, APlainSpriteStretchedOverTheScreenFadesItEvenly) {
+    // A fade: one-colour sprite (the red half of the two-colour atlas) far larger than the screen,
+    // tinted and half transparent, over the green background: the same blend on every pixel, corners
+    // included, and nothing of the other half of the atlas at its edges.
+    Sprite* s = AddSprite(root, "red", {0, 0}, {1440, 1600}, 5);
+    s->SetColor({0.5f, 1, 1, 0.5f});
+    h.Step();
+    for (Vec2 p : {Vec2{0, 0}, Vec2{-359, 639}, Vec2{359, -639}, Vec2{359, 639}, Vec2{-359, -639}}) {
+        const Rgba c = At(h, p);
+        EXPECT_NEAR(c.r, 64, 1) << p.x << "," << p.y;
+        EXPECT_NEAR(c.g, 128, 1) << p.x << "," << p.y;
+        EXPECT_EQ(c.b, 0) << p.x << "," << p.y;
+    }
+}
+
 TEST(CanvasCopies, NeighboursAtFractionalPixelsMeetWithoutASeam) {
     // The parts of a sliced sprite on a window of another size than the design: neighbouring copies
     // share an edge at a fractional pixel. Plain fills and picture copies alike must cover every

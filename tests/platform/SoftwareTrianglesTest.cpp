@@ -255,3 +255,31 @@ TEST(SoftwareCopy, IsCutToTheTargetAndToThePicture) {
         else EXPECT_EQ(Red(p), c.red) << c.what;
     }
 }
+
+TEST(SoftwareFill, WritesOrBlendsOneColourInsideTheTarget) {
+    struct Case {
+        const char* what;
+        int x, y, w, h;
+        Color color;
+        int probeX, probeY;
+        uint32_t expected;  // ARGB at the probe (the background is 0xFF204060)
+    };
+    const Case cases[] = {
+        {"opaque is written as it is", 2, 2, 5, 3, {1, 0.5f, 0, 1}, 6, 4, 0xFFFF8000u},
+        {"half alpha blends", 2, 2, 5, 3, {1, 1, 1, 0.5f}, 2, 2, 0xFF8F9FAFu},
+        {"the last pixel of an odd row too", 2, 2, 5, 3, {1, 1, 1, 0.5f}, 6, 3, 0xFF8F9FAFu},
+        {"outside the rectangle", 2, 2, 5, 3, {1, 1, 1, 1}, 7, 2, 0xFF204060u},
+        {"clear changes nothing", 0, 0, 16, 16, {1, 1, 1, 0}, 5, 5, 0xFF204060u},
+        {"cut at the target's edges", -100, -100, 1 << 30, 1 << 30, {0, 0, 1, 1}, 15, 15, 0xFF0000FFu},
+    };
+    for (const Case& c : cases) {
+        Buffer b(16, 16, 0xFF204060u);
+        DrawSoftwareFill(b.Target(), c.x, c.y, c.w, c.h, c.color);
+        EXPECT_TRUE(b.GuardIntact()) << c.what;
+        const uint32_t p = b.At(c.probeX, c.probeY);
+        EXPECT_NEAR(Red(p), Red(c.expected), 1) << c.what;
+        EXPECT_NEAR(Green(p), Green(c.expected), 1) << c.what;
+        EXPECT_NEAR(Blue(p), Blue(c.expected), 1) << c.what;
+        EXPECT_EQ(Alpha(p), Alpha(c.expected)) << c.what;
+    }
+}

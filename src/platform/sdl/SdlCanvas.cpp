@@ -219,8 +219,7 @@ void SdlCanvas::FillRect(Rect r, Color c) {
     const Vec2 topLeft = DesignToPixel({r.x, r.y + r.h});
     const float k = PixelsPerUnit();
     SDL_FRect px{topLeft.x, topLeft.y, r.w * k, r.h * k};
-    SDL_SetRenderDrawColor(m_Renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-    FillPixels(px);
+    FillPixels(px, c);
 }
 
 namespace {
@@ -235,13 +234,19 @@ SDL_Rect RoundEdges(const SDL_FRect& r) {
 }
 }  // namespace
 
-void SdlCanvas::FillPixels(const SDL_FRect& r) {
+void SdlCanvas::FillPixels(const SDL_FRect& r, Color c) {
+    ResolveClear();
     if (!m_Software) {
+        SDL_SetRenderDrawColor(m_Renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
         SDL_RenderFillRectF(m_Renderer, &r);
         return;
     }
     const SDL_Rect whole = RoundEdges(r);
-    if (whole.w > 0 && whole.h > 0) SDL_RenderFillRect(m_Renderer, &whole);
+    if (whole.w <= 0 || whole.h <= 0) return;
+    SDL_RenderFlush(m_Renderer);
+    if (!m_Surface || SDL_MUSTLOCK(m_Surface)) return;
+    const RasterTarget target{static_cast<uint32_t*>(m_Surface->pixels), m_Surface->pitch / 4, m_Surface->w, m_Surface->h};
+    DrawSoftwareFill(target, whole.x, whole.y, whole.w, whole.h, c);
 }
 
 void SdlCanvas::CopyTexture(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, int flip) {
@@ -390,9 +395,7 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
             const float y0 = std::min(tl.pixel.y, bl.pixel.y), y1 = std::max(tl.pixel.y, bl.pixel.y);
             SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
             if (!tex) {
-                ResolveClear();
-                SDL_SetRenderDrawColor(m_Renderer, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-                FillPixels(dst);
+                FillPixels(dst, c);
             } else {
                 // Mirroring shows as UVs that run against the corners.
                 const bool flipX = (tr.uv.x < tl.uv.x) != (tr.pixel.x < tl.pixel.x);
@@ -416,6 +419,14 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                 const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
                 const uint32_t tint = (uint32_t(ToByte(c.r)) << 24) | (uint32_t(ToByte(c.g)) << 16) |
                                       (uint32_t(ToByte(c.b)) << 8) | ToByte(c.a);
+                Color uniform;
+                if (m_Software && src.w * src.h <= kMaxTintedPartPixels && UniformPart(*texture, src, uniform)) {
+                    // A part of one colour (a plain sprite stretched over the screen by a fade) is a
+                    // fill: far cheaper than stretching and blending a picture.
+                    FillPixels(dst, {uniform.r * c.r, uniform.g * c.g, uniform.b * c.b, uniform.a * c.a});
+                    i += 6;
+                    continue;
+                }
                 if (m_Software && tint != 0xFFFFFFFFu && src.w * src.h > kMaxTintedPartPixels) {
                     // A large picture with a tint or a fade (a cross-fading background, a fading
                     // character or overlay) is blended on the CPU: SDL's blitters take their slow
@@ -524,6 +535,24 @@ void SdlCanvas::CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& 
             col = end;
         }
     }
+}
+
+bool SdlCanvas::UniformPart(const Texture& texture, const SDL_Rect& src, Color& color) {
+    const std::vector<uint8_t>& px = texture.Pixels();
+    if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > texture.Width() ||
+        src.y + src.h > texture.Height() || px.size() < static_cast<size_t>(texture.Width()) * texture.Height() * 4) {
+        return false;
+    }
+    const size_t stride = static_cast<size_t>(texture.Width()) * 4;
+    const uint8_t* first = &px[static_cast<size_t>(src.y) * stride + static_cast<size_t>(src.x) * 4];
+    for (int y = 0; y < src.h; ++y) {
+        const uint8_t* row = first + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < src.w; ++x) {
+            if (std::memcmp(row + static_cast<size_t>(x) * 4, first, 4) != 0) return false;
+        }
+    }
+    color = {first[0] / 255.0f, first[1] / 255.0f, first[2] / 255.0f, first[3] / 255.0f};
+    return true;
 }
 
 SDL_Texture* SdlCanvas::TintedPart(Texture& texture, const SDL_Rect& src, uint32_t tint) {

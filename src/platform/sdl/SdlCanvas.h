@@ -67,7 +67,9 @@ private:
     // A copy or a fill at fractional pixels; on the software target, at whole pixels with each edge
     // rounded (see RoundEdges).
     void CopyTexture(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, int flip);
-    void FillPixels(const SDL_FRect& r);
+    void FillPixels(const SDL_FRect& r, Color c);
+    // Whether every pixel of a part of a picture is the same; its colour then.
+    static bool UniformPart(const Texture& texture, const SDL_Rect& src, Color& color);
     // A small part of a picture with the tint multiplied in, made once and kept with the picture;
     // none when it cannot be made.
     SDL_Texture* TintedPart(Texture& texture, const SDL_Rect& src, uint32_t tint);

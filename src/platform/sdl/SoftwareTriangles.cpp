@@ -424,4 +424,42 @@ void DrawSoftwareCopy(const RasterTarget& target, const RasterPicture& picture, 
     }
 }
 
+void DrawSoftwareFill(const RasterTarget& target, int x, int y, int w, int h, Color color) {
+    if (!target.pixels || w <= 0 || h <= 0) return;
+    const int x0 = std::max(0, x), x1 = static_cast<int>(std::min<int64_t>(target.width, int64_t{x} + w));
+    const int y0 = std::max(0, y), y1 = static_cast<int>(std::min<int64_t>(target.height, int64_t{y} + h));
+    if (x1 <= x0 || y1 <= y0) return;
+    auto byte = [](float v) { return static_cast<uint16_t>(std::lround(Unit(v) * 255.0)); };
+    const uint16_t a = byte(color.a);
+    if (a == 0) return;
+    // The colour premultiplied, in target order (B, G, R, A).
+    const auto r = static_cast<uint16_t>(Mul8(byte(color.r), a)), g = static_cast<uint16_t>(Mul8(byte(color.g), a)),
+               b = static_cast<uint16_t>(Mul8(byte(color.b), a));
+    const uint32_t word = (uint32_t{a} << 24) | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+    if (a == 255) {
+        for (int row = y0; row < y1; ++row) {
+            uint32_t* p = target.pixels + static_cast<size_t>(row) * target.pitchWords;
+            std::fill(p + x0, p + x1, word);
+        }
+        return;
+    }
+    const U16x8 src = {b, g, r, a, b, g, r, a};
+    const auto inv = static_cast<uint16_t>(255 - a);
+    const U16x8 keep = {inv, inv, inv, inv, inv, inv, inv, inv};
+    const Modulation single = ModulationOf(255, 255, 255, 255);
+    for (int row = y0; row < y1; ++row) {
+        uint32_t* p = target.pixels + static_cast<size_t>(row) * target.pitchWords;
+        int col = x0;
+        for (; col + 1 < x1; col += 2) {
+            uint64_t d8;
+            std::memcpy(&d8, p + col, 8);
+            const U8x8 bytes = __builtin_convertvector(src + MulRounded(Widen(d8), keep), U8x8);
+            std::memcpy(p + col, &bytes, 8);
+        }
+        // The source word is in target order already: swap R and B for BlendOver, which takes
+        // picture order.
+        if (col < x1) BlendOver(p[col], (word & 0xFF00FF00u) | ((word & 0xFFu) << 16) | ((word >> 16) & 0xFFu), single);
+    }
+}
+
 }  // namespace Quillmoth

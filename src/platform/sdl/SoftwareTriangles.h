@@ -49,4 +49,8 @@ void DrawSoftwareTriangles(const RasterTarget& target, const RasterPicture* pict
 void DrawSoftwareCopy(const RasterTarget& target, const RasterPicture& picture, int srcX, int srcY, int w, int h,
                       int dstX, int dstY, bool flipX, bool flipY, Color tint);
 
+// A rectangle of one straight-alpha colour blended over the target (cut to it), two pixels at a
+// time; an opaque colour is written as it is.
+void DrawSoftwareFill(const RasterTarget& target, int x, int y, int w, int h, Color color);
+
 }  // namespace Quillmoth
