@@ -180,7 +180,7 @@ Glyph FontLibrary::Pack(const GlyphBitmap& b) {
         for (int col = 0; col < b.width; ++col)
             dst[col * 4] = src[col];
     }
-    tex.Apply();
+    tex.ApplyRegion({x, y, b.width, b.height});
     const float texel = 1.0f / static_cast<float>(m_PageSize);
     g.left = static_cast<float>(b.left);
     g.top = static_cast<float>(b.top);

@@ -8,12 +8,19 @@
 // pixels it holds under a budget: when a load would go over it, the least recently used textures
 // that nothing else holds are released first. A texture in use is never released, so the budget can
 // be exceeded while the screen really needs more; the cache then logs it once per load.
-// Thread rule: main thread only.
+//
+// Prefetch starts decoding a picture on the cache's worker thread (made at the first prefetch), so
+// that a later Load finds it ready instead of decoding it in that frame: a story asks for the
+// pictures of the records ahead while the player reads. Decoded pictures join the cache at the next
+// Load or Prefetch and are budgeted like any other; Load of a picture still on its way waits for it.
+// A prefetch that fails is forgotten, and the Load that asks for the picture reports it as usual.
+// Thread rule: main thread only (the worker is the cache's own).
 #pragma once
 
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,15 +33,21 @@ namespace Quillmoth {
 class Texture {
 public:
     Texture(int width, int height, std::string name = {});
+    // With its pixels given (their size is the caller's to check): no clearing of a fresh buffer.
+    Texture(int width, int height, std::vector<uint8_t> pixels, std::string name);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
     // A texture from RGBA bytes (width * height * 4, top row first); none for a wrong size.
     static std::shared_ptr<Texture> FromRGBA(int width, int height, const uint8_t* rgba, std::string name = {});
+    // A texture taking over `pixels` (width * height * 4 RGBA bytes); none for a wrong size.
+    static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> pixels, std::string name = {});
     // Decodes an image file's bytes (PNG and what SDL2_image reads); none, with a warning, when the
     // bytes are not a picture.
     static std::shared_ptr<Texture> Decode(const ByteBuffer& bytes, std::string name);
+    // The same without logging: the reason of a failure goes to `error` (any thread).
+    static std::shared_ptr<Texture> Decode(const ByteBuffer& bytes, std::string name, std::string* error);
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
@@ -49,8 +62,25 @@ public:
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color c);
     // Marks the pixels changed: the renderer uploads them before the next draw.
-    void Apply() { ++m_Revision; }
+    void Apply() {
+        ++m_Revision;
+        m_RegionBase = 0;
+    }
+    // Marks only a rectangle of pixels changed (a glyph added to a font atlas): a renderer that
+    // holds the pixels from before uploads just the bounding box of such rectangles.
+    struct Region {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    void ApplyRegion(Region r);
     uint64_t Revision() const { return m_Revision; }
+    // The rectangle changed since revision `base` (none when a whole Apply came since, or the
+    // renderer took it in); the renderer calls TakeRegion once it is uploaded.
+    bool ChangedRegionSince(uint64_t base, Region& r) const {
+        if (m_RegionBase == 0 || m_RegionBase != base) return false;
+        r = m_Region;
+        return true;
+    }
+    void TakeRegion() { m_RegionBase = 0; }
     size_t MemoryBytes() const { return m_Pixels.size(); }
 
     // Whether the texture repeats (UV outside 0 to 1 wraps) or clamps; set by the widget that scrolls.
@@ -91,6 +121,8 @@ private:
     std::string m_Name;            // resource path or a given name
     std::vector<uint8_t> m_Pixels;  // RGBA, straight alpha, top row first
     uint64_t m_Revision = 1;       // grows with every Apply
+    uint64_t m_RegionBase = 0;     // revision m_Region is counted from (0: none)
+    Region m_Region;               // bounding box of the rectangles changed since m_RegionBase
     bool m_Repeat = false;         // wrap mode
     GpuCopy m_Gpu;                 // the renderer's copy
 };
@@ -100,13 +132,27 @@ using TexturePtr = std::shared_ptr<Texture>;
 class TextureCache {
 public:
     explicit TextureCache(Resources& resources, size_t budgetBytes = 96u * 1024u * 1024u);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
 
     // The texture at a resource path (extensions ".png", ".jpg"), loaded once; none when missing.
     // A missing picture is remembered, so asking again costs nothing and warns once.
     TexturePtr Load(const std::string& path);
+    // Starts decoding the picture at `path` (as Load reads it) on the worker; nothing when it is
+    // cached, known missing, already on its way, or not found.
+    void Prefetch(const std::string& path);
+    // The same for bytes the caller read (a content bundle's picture), kept under `key`.
+    void Prefetch(const std::string& key, std::shared_ptr<const ByteBuffer> bytes);
+    // Whether a prefetched picture is on its way (queued, decoding, or decoded and not yet taken in).
+    bool IsPending(const std::string& key) const;
+    // Waits for a prefetched picture on its way and takes it in (IsCached tells whether it decoded).
+    void WaitFor(const std::string& key) {
+        if (IsPending(key)) Collect(&key);
+    }
     // Adds a texture made in code under a name, so Load(name) finds it.
     void Put(const std::string& name, TexturePtr texture);
-    // Releases the textures that nothing else holds.
+    // Releases the textures that nothing else holds, but for prefetched ones not asked for yet.
     void ReleaseUnused();
     void Clear();
 
@@ -119,6 +165,12 @@ public:
 private:
     void Touch(const std::string& path);
     void MakeRoom(size_t bytes);
+    // Takes the pictures the worker has decoded into the cache; with `wait`, first waits until
+    // `key` is no longer on its way.
+    void Collect(const std::string* wait = nullptr);
+
+    struct Decoder;
+    std::unique_ptr<Decoder> m_Decoder;  // the worker, once something was prefetched
 
     Resources& m_Resources;                        // where pictures are read from
     size_t m_Budget;                               // bytes of pixels to stay under
@@ -127,6 +179,7 @@ private:
     std::list<std::string> m_Lru;                  // least recently used first
     std::map<std::string, std::list<std::string>::iterator> m_LruPos;  // path -> place in m_Lru
     std::map<std::string, bool> m_Missing;         // paths known to be missing
+    std::set<std::string> m_Prefetched;            // decoded ahead and not asked for yet
 };
 
 }  // namespace Quillmoth

@@ -172,6 +172,7 @@ TexturePtr SpriteManager::LoadStoryTexture(const std::string& bundleName, const 
     // built-in picture of the same path and are released under the same memory budget.
     TextureCache& textures = engine->GetTextures();
     const std::string key = "bundle/" + bundleName + "/" + path;
+    textures.WaitFor(key);  // a prefetched picture on its way
     if (textures.IsCached(key)) return textures.Load(key);
     if (m_MissingPictures.count(key)) return nullptr;
     TexturePtr tex;
@@ -186,6 +187,46 @@ TexturePtr SpriteManager::LoadStoryTexture(const std::string& bundleName, const 
     }
     textures.Put(key, tex);
     return tex;
+}
+
+void SpriteManager::PrefetchStoryTexture(const std::string& bundleName, const std::string& path) {
+    Engine* engine = Engine::Current();
+    if (!engine || path.empty()) return;
+    TextureCache& textures = engine->GetTextures();
+    if (FromResources()) {
+        textures.Prefetch(path);
+        return;
+    }
+    const std::string key = "bundle/" + bundleName + "/" + path;
+    if (textures.IsCached(key)) {
+        textures.Prefetch(key, nullptr);  // cached: kept for the record ahead
+        return;
+    }
+    if (textures.IsPending(key) || m_MissingPictures.count(key)) return;
+    if (ResourceManager* resources = ResourceManager::Instance()) {
+        if (auto bytes = resources->LoadBundle(bundleName, path, ".png")) textures.Prefetch(key, std::move(bytes));
+    }
+}
+
+void SpriteManager::PrefetchRecordPictures(const VNStoryData& record) {
+    if (!record.BG.IMAGE_NAME.empty()) PrefetchStoryTexture(kBUNDLE_BG, BackgroundPath(record.BG.IMAGE_NAME));
+    if (!record.SCREEN_EFFECT.IMAGE_NAME.empty()) {
+        PrefetchStoryTexture(kBUNDLE_SCREEN_EFFECT, ScreenEffectPath(record.SCREEN_EFFECT.IMAGE_NAME));
+    }
+    for (const VNIllustData& illust : record.ILLUST) {
+        if (illust.TYPE != VNIllustData::kTYPE::Video && !illust.IMAGE_NAME.empty()) {
+            PrefetchStoryTexture(kBUNDLE_ILLUST, IllustPath(illust.IMAGE_NAME));
+        }
+    }
+    for (const VNCharacterData& c : record.CHARACTER) {
+        if (c.CODE == 0) continue;
+        PrefetchStoryTexture(kBUNDLE_CHARACTER, CharacterImagePath(c.CODE, "body_", c.BODY));
+        PrefetchStoryTexture(kBUNDLE_CHARACTER, CharacterImagePath(c.CODE, "face_", c.FACE));
+        for (int frame = 1; frame <= kPREFETCH_CHARACTER_FRAMES; ++frame) {
+            PrefetchStoryTexture(kBUNDLE_CHARACTER, CharacterImagePath(c.CODE, "eyes_", frame));
+            PrefetchStoryTexture(kBUNDLE_CHARACTER, CharacterImagePath(c.CODE, "mouth_", frame));
+        }
+    }
 }
 
 AtlasPtr SpriteManager::LoadAtlas(const std::string& atlasName) {

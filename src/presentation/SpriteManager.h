@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "app/Singleton.h"
+#include "story/VNStoryData.h"
 #include "platform/atlas.h"
 #include "platform/enum.h"
 #include "platform/sprite.h"
@@ -127,6 +128,15 @@ public:
     // The picture at `path` (no extension): from the built-in resources, or from `bundleName` with
     // ".png". None (one warning naming the picture) when it is missing.
     TexturePtr LoadStoryTexture(const std::string& bundleName, const std::string& path);
+    // Starts decoding that picture ahead (see TextureCache::Prefetch); a later LoadStoryTexture
+    // finds it ready. Nothing when it is cached, on its way or missing (the load reports that).
+    void PrefetchStoryTexture(const std::string& bundleName, const std::string& path);
+    // The pictures a story record will show (background, overlay, still illustrations, character
+    // bodies and faces), started ahead while the record before it is read.
+    void PrefetchRecordPictures(const VNStoryData& record);
+    // Eye and mouth frames asked ahead for each character (the character slot's template has three
+    // of each; frames a character lacks are passed over).
+    static constexpr int kPREFETCH_CHARACTER_FRAMES = 3;
     TexturePtr LoadBackground(std::string_view imageName) {
         return LoadStoryTexture(kBUNDLE_BG, BackgroundPath(imageName));
     }

@@ -299,8 +299,10 @@ TexturePtr UIBaseCharacterSlot::CombineTextures(const Texture* body, const Textu
             const uint8_t* a = src + (faceRow * fw + i) * 4;
             if (a[3] == 0) continue;  // a transparent face pixel leaves the body as it is
             uint8_t* m = dst + (bodyRow * bw + o.x + i) * 4;
-            if (m[3] == 0) {
-                std::copy(a, a + 4, m);  // a transparent body pixel takes the face pixel as it is
+            if (m[3] == 0 || a[3] == 255) {
+                // A transparent body pixel takes the face pixel as it is, and so does any body pixel
+                // under an opaque face pixel (the mix below gives exactly the face pixel then).
+                std::copy(a, a + 4, m);
                 continue;
             }
             WritePixel(m, GetCombineColor(ReadPixel(m), ReadPixel(a)));

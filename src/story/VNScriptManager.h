@@ -27,6 +27,7 @@
 #include "app/GameManager.h"
 #include "app/Singleton.h"
 #include "app/UtilManager.h"
+#include "presentation/SpriteManager.h"
 #include "presentation/UIBaseStoryLayers.h"
 #include "story/UIBaseStoryViews.h"
 #include "story/VNStoryData.h"
@@ -111,6 +112,9 @@ public:
     virtual bool MoveToSelect(int currentIndex, int nextIndex);
     virtual void Skip();
     virtual void UpdateData(VNStoryData& data, bool isSkip);
+    // Starts decoding the pictures of the records after `index` (see SpriteManager).
+    void PrefetchAhead(int index);
+    static constexpr int kPREFETCH_RECORDS = 2;  // records looked ahead
     virtual void UpdateAfterScript(VNStoryData& data);
     virtual bool IsEnableDirection() const;
     virtual bool FinishDirection();

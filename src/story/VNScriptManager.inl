@@ -197,6 +197,29 @@ void VNScriptManager<TClass>::UpdateData(VNStoryData& data, bool isSkip) {
     });
     auto A = ChainStep(chain, [this, d, B] { UpdateDebug(*d, B); });
     UpdateBackground(d->BG, A);
+    // While this record is read, the pictures of the next ones are decoded ahead (not while
+    // skipping, when records pass faster than pictures decode).
+    if (!isSkip && m_ChainId == chain) PrefetchAhead(m_Index);
+}
+
+template <class TClass>
+void VNScriptManager<TClass>::PrefetchAhead(int index) {
+    SpriteManager* sprites = SpriteManager::Instance();
+    const VNStoryData* current = TryGetStoryData(index);
+    if (!sprites || !current) return;
+    // The records that will follow, as MoveToNext walks them: at the end of the branch being read,
+    // the other options' branches are passed over.
+    int branch = current->SCRIPT.SELECT_TYPE;
+    int next = index;
+    for (int k = 0; k < kPREFETCH_RECORDS; ++k) {
+        const VNStoryData* d = TryGetStoryData(++next);
+        if (branch != 0) {
+            while (d && d->SCRIPT.SELECT_TYPE != 0 && d->SCRIPT.SELECT_TYPE != branch) d = TryGetStoryData(++next);
+        }
+        if (!d) break;
+        branch = d->SCRIPT.SELECT_TYPE;
+        sprites->PrefetchRecordPictures(*d);
+    }
 }
 
 template <class TClass>

@@ -387,6 +387,62 @@ TEST_F(DrawFixture, APlainSpriteStretchedOverTheScreenFadesItEvenly) {
     }
 }
 
+TEST_F(DrawFixture, RectanglesChangedInAPictureShowAfterTheirUpload) {
+    // A 256 by 256 picture like a font atlas page: clear, with "glyphs" painted in one rectangle at a
+    // time. Each change shows in the next frame, drawn plainly and tinted, whether only rectangles
+    // changed since the last upload or a whole Apply came between them.
+    std::vector<uint8_t> clear(256 * 256 * 4, 0);
+    TexturePtr page = Texture::FromRGBA(256, 256, clear.data(), "page");
+    Node* plainNode = root->CreateChild("plain");
+    auto* plain = plainNode->AddComponent<TexturedWidget>();
+    plain->SetTexture(page);
+    plain->SetSize({256, 256});
+    plainNode->SetLocalPosition({-150, 0, 0});
+    Node* tintedNode = root->CreateChild("tinted");
+    auto* tinted = tintedNode->AddComponent<TexturedWidget>();
+    tinted->SetTexture(page);
+    tinted->SetSize({256, 256});
+    tinted->SetColor({1, 1, 1, 0.5f});
+    tintedNode->SetLocalPosition({150, 0, 0});
+    h.Step();
+    auto paint = [&](int x0, int y0, int w, int hgt, bool wholeApply) {
+        for (int y = y0; y < y0 + hgt; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                uint8_t* p = &page->Pixels()[(static_cast<size_t>(y) * 256 + x) * 4];
+                p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
+            }
+        }
+        if (wholeApply) page->Apply();
+        else page->ApplyRegion({x0, y0, w, hgt});
+    };
+    // Texture point (x, y) of each copy, top-left origin.
+    auto plainAt = [&](int x, int y) { return At(h, {-150.0f - 128 + x + 0.5f, 128.0f - y - 0.5f}); };
+    auto tintedAt = [&](int x, int y) { return At(h, {150.0f - 128 + x + 0.5f, 128.0f - y - 0.5f}); };
+    struct Step {
+        int x, y, w, h;
+        bool wholeApply;
+    };
+    const Step steps[] = {{10, 10, 20, 20, false}, {100, 40, 30, 10, false}, {200, 200, 8, 8, true}, {40, 150, 12, 12, false}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& st = steps[i];
+        paint(st.x, st.y, st.w, st.h, st.wholeApply);
+        if (i == 1) paint(60, 60, 4, 4, false);  // two rectangles before one upload
+        const uint64_t before = SdlCanvas::UploadCount();
+        h.Step();
+        EXPECT_EQ(SdlCanvas::UploadCount(), before + 1) << i << ": one upload per change";
+        for (size_t k = 0; k <= i; ++k) {
+            const int cx = steps[k].x + steps[k].w / 2, cy = steps[k].y + steps[k].h / 2;
+            EXPECT_EQ(plainAt(cx, cy).r, 255) << "step " << i << ", rectangle " << k;
+            EXPECT_NEAR(tintedAt(cx, cy).r, 128, 2) << "step " << i << ", rectangle " << k << " tinted";
+        }
+        if (i >= 1) {
+            EXPECT_EQ(plainAt(62, 62).r, 255) << "the second rectangle of one upload";
+        }
+        EXPECT_EQ(plainAt(90, 90).g, 255) << i << ": untouched pixels stay clear";
+        EXPECT_EQ(tintedAt(90, 90).g, 255) << i;
+    }
+}
+
 TEST(CanvasCopies, NeighboursAtFractionalPixelsMeetWithoutASeam) {
     // The parts of a sliced sprite on a window of another size than the design: neighbouring copies
     // share an edge at a fractional pixel. Plain fills and picture copies alike must cover every

@@ -4,6 +4,8 @@
 // reached, the fade run and the intro music started.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/OverlayFixture.h"
@@ -115,6 +117,56 @@ TEST_F(LocalPrologueTest, PlayedByTapsThroughAChoiceToTheEndAndTheIntroMusic) {
     EXPECT_EQ(SoundManager::Instance()->CurrentBGM(), "INTRO");
     for (const auto& [level, line] : m_Log.m_Lines) {
         // The story atlas is drawn with the sample art; nothing else may be missing.
+        if (level == LogLevel::Warning && line.find("Atlas/Story") == std::string::npos) ADD_FAILURE() << line;
+    }
+}
+
+// The same story with a background on every record: while one record is read, the pictures of the
+// next two records it leads to are decoded ahead, past the branch of the option not taken.
+constexpr const char* kPictureEpisode = R"([
+  {"INDEX": 1, "BG": {"IMAGE_NAME": "bg_p1"}, "SCRIPT": {"ENGLISH": "The bell rang.", "TYPE": 1}},
+  {"INDEX": 2, "BG": {"IMAGE_NAME": "bg_p2"}, "SCRIPT": {"ENGLISH": "Which way?", "TYPE": 1}, "SELECT": {"GROUP_CODE": 9}},
+  {"INDEX": 3, "BG": {"IMAGE_NAME": "bg_p3"}, "SCRIPT": {"ENGLISH": "The harbour", "SELECT_TYPE": 1}},
+  {"INDEX": 4, "BG": {"IMAGE_NAME": "bg_p4"}, "SCRIPT": {"ENGLISH": "Gulls over the water.", "SELECT_TYPE": 1, "TYPE": 1}},
+  {"INDEX": 5, "BG": {"IMAGE_NAME": "bg_p5"}, "SCRIPT": {"ENGLISH": "The library", "SELECT_TYPE": 2}},
+  {"INDEX": 6, "BG": {"IMAGE_NAME": "bg_p6"}, "SCRIPT": {"ENGLISH": "Dust and quiet.", "SELECT_TYPE": 2, "TYPE": 1}},
+  {"INDEX": 7, "BG": {"IMAGE_NAME": "bg_p7"}, "SCRIPT": {"ENGLISH": "Either way, night fell.", "TYPE": 1}},
+  {"INDEX": 8, "BG": {"IMAGE_NAME": "bg_p8"}, "SCRIPT": {"ENGLISH": "The end.", "TYPE": 1}}
+])";
+
+TEST_F(LocalPrologueTest, ThePicturesOfTheRecordsAheadAreDecodedWhileOneIsRead) {
+    Write("Scripts/Story/TEST_PRO.json", kPictureEpisode);
+    std::filesystem::create_directories(m_Folder / "Textures/BG");
+    for (int i = 1; i <= 8; ++i) {
+        std::filesystem::copy_file(std::string(QM_SOURCE_DIR) + "/resources/Textures/BG/bg_library.png",
+                                   m_Folder / ("Textures/BG/bg_p" + std::to_string(i) + ".png"));
+    }
+    TextureCache& cache = m_Headless->GetEngine().GetTextures();
+    auto ahead = [&](int i) {
+        const std::string path = "Textures/BG/bg_p" + std::to_string(i);
+        return cache.IsPending(path) || cache.IsCached(path);
+    };
+    ASSERT_TRUE(sm->EnterLocalStory());
+    m_Headless->StepFrames(5);
+    ASSERT_EQ(sm->GetCurrentIndex(), 1);
+    EXPECT_TRUE(ahead(2) && ahead(3)) << "the next two records";
+    EXPECT_FALSE(ahead(4)) << "no further";
+    ASSERT_TRUE(TapToNextRecord());
+    for (int i = 0; i < 120 && (!Choice() || Choice()->Buttons().size() < 2); ++i) {
+        m_Headless->Tap(m_Headless->DesignToScreen({0, 600}));
+        m_Headless->StepFrames(2);
+    }
+    ASSERT_NE(Choice(), nullptr);
+    ASSERT_EQ(Choice()->Buttons().size(), 2u);
+    TapOn(Choice()->Buttons()[0]->GetNode());
+    ASSERT_EQ(sm->GetCurrentIndex(), 4);
+    m_Headless->StepFrames(2);
+    EXPECT_TRUE(ahead(7) && ahead(8)) << "after the branch being read: the common records";
+    EXPECT_FALSE(ahead(5) || ahead(6)) << "the other option's branch is not decoded";
+    // The pictures shown are the ones decoded ahead: the story reads on without a warning.
+    ASSERT_TRUE(TapToNextRecord());
+    EXPECT_EQ(sm->GetCurrentIndex(), 7);
+    for (const auto& [level, line] : m_Log.m_Lines) {
         if (level == LogLevel::Warning && line.find("Atlas/Story") == std::string::npos) ADD_FAILURE() << line;
     }
 }

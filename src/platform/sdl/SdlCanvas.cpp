@@ -34,6 +34,16 @@ void ReleaseTinted(Texture::GpuCopy& copy) {
     copy.m_Tinted.clear();
 }
 
+// Drops the tinted parts that overlap a changed rectangle of their picture.
+void ReleaseTintedOver(Texture::GpuCopy& copy, const Texture::Region& r) {
+    const bool live = LiveRenderers().count(copy.m_Owner) != 0;
+    std::erase_if(copy.m_Tinted, [&](const Texture::GpuCopy::TintedPart& part) {
+        const bool over = part.x < r.x + r.w && r.x < part.x + part.w && part.y < r.y + r.h && r.y < part.y + part.h;
+        if (over && part.handle && live) SDL_DestroyTexture(static_cast<SDL_Texture*>(part.handle));
+        return over;
+    });
+}
+
 void ReleaseCopy(Texture::GpuCopy& copy) {
     ReleaseTinted(copy);
     if (copy.m_Handle && LiveRenderers().count(copy.m_Owner)) SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.m_Handle));
@@ -45,32 +55,54 @@ void ReleaseCopy(Texture::GpuCopy& copy) {
 // atlases of small sprites are not worth it: one copy each.
 constexpr int kMinCoverPixels = 128 * 128;
 
+// Classifies the tiles of rows [tileRow0, tileRow1) and columns [tileCol0, tileCol1).
+void ClassifyTiles(Texture::GpuCopy& g, const std::vector<uint8_t>& px, int w, int h, int tileCol0, int tileCol1,
+                   int tileRow0, int tileRow1) {
+    const int T = Texture::kCOVER_TILE;
+    for (int row = tileRow0; row < tileRow1; ++row) {
+        for (int col = tileCol0; col < tileCol1; ++col) {
+            bool anyOpaque = false, anyClear = false, anyPartial = false;
+            const int x1 = std::min(w, (col + 1) * T), y1 = std::min(h, (row + 1) * T);
+            for (int y = row * T; y < y1 && !anyPartial; ++y) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * w + static_cast<size_t>(col) * T) * 4 + 3];
+                for (int x = col * T; x < x1; ++x, p += 4) {
+                    if (*p == 255) anyOpaque = true;
+                    else if (*p == 0) anyClear = true;
+                    else anyPartial = true;
+                }
+            }
+            uint8_t& kind = g.m_Cover[static_cast<size_t>(row) * g.m_CoverColumns + col];
+            if (anyPartial || (anyOpaque && anyClear)) kind = Texture::kCoverMixed;
+            else kind = anyOpaque ? Texture::kCoverOpaque : Texture::kCoverEmpty;
+        }
+    }
+}
+
 void ClassifyCover(Texture::GpuCopy& g, const std::vector<uint8_t>& px, int w, int h) {
     g.m_Cover.clear();
     g.m_CoverColumns = g.m_CoverRows = 0;
     if (g.m_Opaque || w * h < kMinCoverPixels) return;
     const int T = Texture::kCOVER_TILE;
-    const int cols = (w + T - 1) / T, rows = (h + T - 1) / T;
-    std::vector<uint8_t> anyOpaque(static_cast<size_t>(cols) * rows, 0), anyClear(anyOpaque.size(), 0),
-        anyPartial(anyOpaque.size(), 0);
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = &px[static_cast<size_t>(y) * w * 4];
-        const size_t base = static_cast<size_t>(y / T) * cols;
-        for (int x = 0; x < w; ++x) {
-            const uint8_t a = row[x * 4 + 3];
-            const size_t k = base + static_cast<size_t>(x / T);
-            if (a == 255) anyOpaque[k] = 1;
-            else if (a == 0) anyClear[k] = 1;
-            else anyPartial[k] = 1;
+    g.m_CoverColumns = (w + T - 1) / T;
+    g.m_CoverRows = (h + T - 1) / T;
+    g.m_Cover.assign(static_cast<size_t>(g.m_CoverColumns) * g.m_CoverRows, Texture::kCoverEmpty);
+    ClassifyTiles(g, px, w, h, 0, g.m_CoverColumns, 0, g.m_CoverRows);
+}
+
+// RGBA bytes of a rectangle to ARGB8888 words (SDL's software blitters have their fast paths for
+// ARGB8888); false when a pixel of it is not opaque.
+bool ToArgbWords(const std::vector<uint8_t>& px, int w, const Texture::Region& r, std::vector<uint32_t>& words) {
+    words.resize(static_cast<size_t>(r.w) * r.h);
+    bool opaque = true;
+    for (int y = 0; y < r.h; ++y) {
+        const uint8_t* p = &px[(static_cast<size_t>(r.y + y) * w + r.x) * 4];
+        uint32_t* out = &words[static_cast<size_t>(y) * r.w];
+        for (int x = 0; x < r.w; ++x, p += 4) {
+            out[x] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+            opaque = opaque && p[3] == 255;
         }
     }
-    g.m_Cover.resize(anyOpaque.size());
-    for (size_t k = 0; k < anyOpaque.size(); ++k) {
-        if (anyPartial[k] || (anyOpaque[k] && anyClear[k])) g.m_Cover[k] = Texture::kCoverMixed;
-        else g.m_Cover[k] = anyOpaque[k] ? Texture::kCoverOpaque : Texture::kCoverEmpty;
-    }
-    g.m_CoverColumns = cols;
-    g.m_CoverRows = rows;
+    return opaque;
 }
 
 // The renderer's copy of a texture, uploaded when missing or stale.
@@ -98,22 +130,35 @@ SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
     }
     auto* h = static_cast<SDL_Texture*>(g.m_Handle);
     if (g.m_Revision != t.Revision()) {
-        // RGBA bytes to ARGB8888 words; note whether every pixel is opaque (drawn without blending).
         static std::vector<uint32_t> words;
         const std::vector<uint8_t>& px = t.Pixels();
-        words.resize(px.size() / 4);
-        bool opaque = true;
-        for (size_t i = 0; i < words.size(); ++i) {
-            const uint8_t* p = &px[i * 4];
-            words[i] = (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
-            opaque = opaque && p[3] == 255;
+        Texture::Region r;
+        if (t.ChangedRegionSince(g.m_Revision, r)) {
+            // Only a rectangle changed since this copy was made (a glyph added to a font atlas):
+            // that rectangle is sent, its tiles classified again, and the tinted parts over it
+            // dropped.
+            const bool opaque = ToArgbWords(px, t.Width(), r, words);
+            const SDL_Rect rect{r.x, r.y, r.w, r.h};
+            SDL_UpdateTexture(h, &rect, words.data(), r.w * 4);
+            g.m_Opaque = g.m_Opaque && opaque;
+            if (!g.m_Opaque && g.m_Cover.empty()) {
+                ClassifyCover(g, px, t.Width(), t.Height());
+            } else if (!g.m_Cover.empty()) {
+                const int T = Texture::kCOVER_TILE;
+                ClassifyTiles(g, px, t.Width(), t.Height(), r.x / T, (r.x + r.w + T - 1) / T, r.y / T,
+                              (r.y + r.h + T - 1) / T);
+            }
+            ReleaseTintedOver(g, r);
+        } else {
+            const bool opaque = ToArgbWords(px, t.Width(), {0, 0, t.Width(), t.Height()}, words);
+            SDL_UpdateTexture(h, nullptr, words.data(), t.Width() * 4);
+            g.m_Opaque = opaque;
+            ClassifyCover(g, px, t.Width(), t.Height());
+            ReleaseTinted(g);
         }
-        SDL_UpdateTexture(h, nullptr, words.data(), t.Width() * 4);
         ++g_Uploads;
         g.m_Revision = t.Revision();
-        g.m_Opaque = opaque;
-        ClassifyCover(g, px, t.Width(), t.Height());
-        ReleaseTinted(g);
+        t.TakeRegion();
     }
     return h;
 }

@@ -2,7 +2,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "platform/log.h"
 #include "platform/texture.h"
@@ -15,6 +21,9 @@ Texture::Texture(int width, int height, std::string name)
       m_Name(std::move(name)),
       m_Pixels(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * 4u, 0) {}
 
+Texture::Texture(int width, int height, std::vector<uint8_t> pixels, std::string name)
+    : m_Width(width > 0 ? width : 0), m_Height(height > 0 ? height : 0), m_Name(std::move(name)), m_Pixels(std::move(pixels)) {}
+
 Texture::~Texture() {
     if (m_ReleaseGpu) m_ReleaseGpu(m_Gpu);
 }
@@ -25,38 +34,70 @@ std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, const uint8_t*
                      std::to_string(height) + " texture");
         return nullptr;
     }
-    auto t = std::make_shared<Texture>(width, height, std::move(name));
-    std::memcpy(t->m_Pixels.data(), rgba, t->m_Pixels.size());
-    return t;
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+    return std::make_shared<Texture>(width, height, std::vector<uint8_t>(rgba, rgba + n), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint8_t> pixels, std::string name) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) {
+        Log::Warning("texture \"" + name + "\": " + std::to_string(pixels.size()) + " bytes are not the pixels of a " +
+                     std::to_string(width) + " by " + std::to_string(height) + " texture");
+        return nullptr;
+    }
+    return std::make_shared<Texture>(width, height, std::move(pixels), std::move(name));
 }
 
 std::shared_ptr<Texture> Texture::Decode(const ByteBuffer& bytes, std::string name) {
-    if (bytes.empty()) {
-        Log::Warning("picture \"" + name + "\" is empty");
+    std::string error;
+    std::shared_ptr<Texture> t = Decode(bytes, std::move(name), &error);
+    if (!t) Log::Warning(error);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Decode(const ByteBuffer& bytes, std::string name, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
         return nullptr;
-    }
+    };
+    if (bytes.empty()) return fail("picture \"" + name + "\" is empty");
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("picture \"" + name + "\" is too large");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!loaded) {
-        Log::Warning("picture \"" + name + "\" cannot be decoded: " + IMG_GetError());
-        return nullptr;
+    if (!loaded) return fail("picture \"" + name + "\" cannot be decoded: " + IMG_GetError());
+    // Pictures with alpha usually decode as RGBA bytes already; others are converted.
+    SDL_Surface* rgba = loaded;
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) {
-        Log::Warning("picture \"" + name + "\" cannot be converted: " + SDL_GetError());
-        return nullptr;
-    }
-    auto t = std::make_shared<Texture>(rgba->w, rgba->h, std::move(name));
+    if (!rgba) return fail("picture \"" + name + "\" cannot be converted: " + SDL_GetError());
+    std::vector<uint8_t> pixels;
+    pixels.reserve(static_cast<size_t>(rgba->w) * rgba->h * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(t->m_Pixels.data() + static_cast<size_t>(y) * rgba->w * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        pixels.insert(pixels.end(), row, row + static_cast<size_t>(rgba->w) * 4);
     }
+    auto t = std::make_shared<Texture>(rgba->w, rgba->h, std::move(pixels), std::move(name));
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return t;
+}
+
+void Texture::ApplyRegion(Region r) {
+    // Kept inside the picture; an empty rectangle changes nothing.
+    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+    const int x1 = std::min(m_Width, r.x + std::max(0, r.w)), y1 = std::min(m_Height, r.y + std::max(0, r.h));
+    if (x1 <= x0 || y1 <= y0) return;
+    if (m_RegionBase == 0) {
+        m_RegionBase = m_Revision;
+        m_Region = {x0, y0, x1 - x0, y1 - y0};
+    } else {
+        const int ux0 = std::min(m_Region.x, x0), uy0 = std::min(m_Region.y, y0);
+        const int ux1 = std::max(m_Region.x + m_Region.w, x1), uy1 = std::max(m_Region.y + m_Region.h, y1);
+        m_Region = {ux0, uy0, ux1 - ux0, uy1 - uy0};
+    }
+    ++m_Revision;
 }
 
 Color Texture::GetPixel(int x, int y) const {
@@ -77,7 +118,126 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 // ---- TextureCache -------------------------------------------------------------------------------
 
+// One worker thread decoding prefetched pictures in the order asked.
+struct TextureCache::Decoder {
+    struct Job {
+        std::string key;
+        std::shared_ptr<const ByteBuffer> bytes;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;      // a job came, or the worker is to stop
+    std::condition_variable finished;  // a job is done
+    std::deque<Job> queue;                                  // waiting jobs, oldest first
+    std::vector<std::pair<std::string, TexturePtr>> done;   // decoded (none: it failed), not taken in
+    std::set<std::string> pending;                          // queued, decoding, or in `done`
+    bool stop = false;
+    std::thread worker;
+
+    std::vector<SDL_PixelFormat*> formats;  // held for the worker's life (see the constructor)
+
+    Decoder() {
+        // SDL2_image sets its decoders up on first use; doing it here keeps that off the worker.
+        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+        // SDL shares one description per pixel format among all surfaces (under its own lock) and
+        // frees it with the last one; holding the formats decoded pictures use keeps them from
+        // being made and freed over and over by two threads.
+        for (Uint32 f : {SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_ARGB8888}) {
+            if (SDL_PixelFormat* held = SDL_AllocFormat(f)) formats.push_back(held);
+        }
+        worker = std::thread([this] { Run(); });
+    }
+    ~Decoder() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            queue.clear();
+        }
+        wake.notify_all();
+        worker.join();
+        for (SDL_PixelFormat* f : formats) SDL_FreeFormat(f);
+    }
+    void Run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return stop || !queue.empty(); });
+                if (stop) break;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            std::string error;  // a failure is reported by the Load that asks for the picture
+            TexturePtr t = Texture::Decode(*job.bytes, job.key, &error);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done.emplace_back(std::move(job.key), std::move(t));
+            }
+            finished.notify_all();
+        }
+        SDL_TLSCleanup();  // SDL's error text of this thread (SDL frees it only for its own threads)
+    }
+};
+
 TextureCache::TextureCache(Resources& resources, size_t budgetBytes) : m_Resources(resources), m_Budget(budgetBytes) {}
+
+TextureCache::~TextureCache() = default;
+
+void TextureCache::Prefetch(const std::string& path) {
+    if (m_Entries.count(path)) {
+        m_Prefetched.insert(path);  // wanted again soon: kept through ReleaseUnused until then
+        return;
+    }
+    if (m_Missing.count(path) || IsPending(path)) return;
+    auto bytes = m_Resources.LoadBytes(path, {"", ".png", ".jpg", ".jpeg"});
+    if (bytes) Prefetch(path, std::move(bytes));
+}
+
+void TextureCache::Prefetch(const std::string& key, std::shared_ptr<const ByteBuffer> bytes) {
+    if (m_Entries.count(key)) {
+        m_Prefetched.insert(key);
+        return;
+    }
+    if (!bytes || IsPending(key)) return;
+    Collect();
+    if (!m_Decoder) m_Decoder = std::make_unique<Decoder>();
+    {
+        std::lock_guard<std::mutex> lock(m_Decoder->mutex);
+        m_Decoder->pending.insert(key);
+        m_Decoder->queue.push_back({key, std::move(bytes)});
+    }
+    m_Decoder->wake.notify_one();
+}
+
+bool TextureCache::IsPending(const std::string& key) const {
+    if (!m_Decoder) return false;
+    std::lock_guard<std::mutex> lock(m_Decoder->mutex);
+    return m_Decoder->pending.count(key) != 0;
+}
+
+void TextureCache::Collect(const std::string* wait) {
+    if (!m_Decoder) return;
+    std::vector<std::pair<std::string, TexturePtr>> decoded;
+    {
+        std::unique_lock<std::mutex> lock(m_Decoder->mutex);
+        if (wait) {
+            m_Decoder->finished.wait(lock, [&] {
+                if (!m_Decoder->pending.count(*wait)) return true;
+                for (const auto& d : m_Decoder->done) {
+                    if (d.first == *wait) return true;
+                }
+                return false;
+            });
+        }
+        decoded.swap(m_Decoder->done);
+        for (const auto& d : decoded) m_Decoder->pending.erase(d.first);
+    }
+    for (auto& [key, texture] : decoded) {
+        if (!texture || m_Entries.count(key)) continue;
+        MakeRoom(texture->MemoryBytes());
+        Put(key, std::move(texture));
+        m_Prefetched.insert(key);
+    }
+}
 
 void TextureCache::Touch(const std::string& path) {
     auto it = m_LruPos.find(path);
@@ -92,6 +252,7 @@ void TextureCache::MakeRoom(size_t bytes) {
         auto e = m_Entries.find(*it);
         if (e != m_Entries.end() && e->second.use_count() == 1) {
             m_Used -= e->second->MemoryBytes();
+            m_Prefetched.erase(e->first);
             m_Entries.erase(e);
             m_LruPos.erase(*it);
             it = m_Lru.erase(it);
@@ -106,9 +267,11 @@ void TextureCache::MakeRoom(size_t bytes) {
 }
 
 TexturePtr TextureCache::Load(const std::string& path) {
+    if (m_Decoder) Collect(IsPending(path) ? &path : nullptr);
     auto it = m_Entries.find(path);
     if (it != m_Entries.end()) {
         Touch(path);
+        m_Prefetched.erase(path);
         return it->second;
     }
     if (m_Missing.count(path)) return nullptr;
@@ -136,7 +299,9 @@ void TextureCache::Put(const std::string& name, TexturePtr texture) {
 
 void TextureCache::ReleaseUnused() {
     for (auto it = m_Entries.begin(); it != m_Entries.end();) {
-        if (it->second.use_count() == 1) {
+        // A picture decoded ahead and not asked for yet is about to be used: it stays (within the
+        // budget, which releases it like any other).
+        if (it->second.use_count() == 1 && !m_Prefetched.count(it->first)) {
             m_Used -= it->second->MemoryBytes();
             auto pos = m_LruPos.find(it->first);
             if (pos != m_LruPos.end()) {
@@ -152,6 +317,7 @@ void TextureCache::ReleaseUnused() {
 
 void TextureCache::Clear() {
     m_Entries.clear();
+    m_Prefetched.clear();
     m_Lru.clear();
     m_LruPos.clear();
     m_Missing.clear();
