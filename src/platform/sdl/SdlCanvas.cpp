@@ -514,9 +514,9 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
             i = end;
             continue;
         }
-        for (int k = 0; k < 3; ++k) {
+        const bool valid = idx[i] >= 0 && idx[i] < n && idx[i + 1] >= 0 && idx[i + 1] < n && idx[i + 2] >= 0 && idx[i + 2] < n;
+        for (int k = 0; valid && k < 3; ++k) {
             const int src = idx[i + k];
-            if (src < 0 || src >= n) continue;
             auto& entry = m_PendingMap[static_cast<size_t>(src)];
             if (entry.first != m_PendingGeneration) {
                 entry = {m_PendingGeneration, static_cast<int>(m_Scratch.size())};

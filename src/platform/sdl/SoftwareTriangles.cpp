@@ -129,6 +129,12 @@ inline uint32_t Channel(int64_t fixed) { return static_cast<uint32_t>(std::clamp
 // A value in 0..1 (anything else, not-a-number included, is brought into it).
 inline double Unit(float v) { return v > 0.0f ? (v < 1.0f ? static_cast<double>(v) : 1.0) : 0.0; }
 inline double ToByteScale(float v) { return Unit(v) * 255.0; }
+// A straight-alpha colour (each channel brought into 0..1) as modulation factors.
+inline Modulation ModulationOf(Color c) {
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(Unit(v) * 255.0)); };
+    return ModulationOf(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+}
+
 // The first pixel whose centre is at or past `edge`, kept in 0..limit.
 inline int PixelIndex(double edge, int limit) {
     return static_cast<int>(std::clamp(std::ceil(edge - 0.5), 0.0, static_cast<double>(limit)));
@@ -255,8 +261,7 @@ void Fill(const RasterTarget& target, const Picture& pic, const CanvasVertex* co
     Plane cr{}, cg{}, cb{}, ca{};
     Modulation flat{};
     if (uniform) {
-        auto byte = [](float v) { return static_cast<uint32_t>(std::lround(ToByteScale(v))); };
-        flat = ModulationOf(byte(c0.r), byte(c0.g), byte(c0.b), byte(c0.a));
+        flat = ModulationOf(c0);
         if (flat.a == 0) return;
     } else {
         cr = st.Of(ToByteScale(c0.r), ToByteScale(c1.r), ToByteScale(c2.r));
@@ -390,13 +395,11 @@ void DrawSoftwareCopy(const RasterTarget& target, const RasterPicture& picture, 
     const int y0 = std::max(0, dstY), y1 = std::min(target.height, dstY + h);
     if (x1 <= x0 || y1 <= y0) return;
 
-    auto byte = [](float v) { return static_cast<uint16_t>(std::lround(Unit(v) * 255.0)); };
-    const uint16_t ta = byte(tint.a);
-    if (ta == 0) return;
-    const uint16_t tr = static_cast<uint16_t>(Mul8(byte(tint.r), ta)), tg = static_cast<uint16_t>(Mul8(byte(tint.g), ta)),
-                   tb = static_cast<uint16_t>(Mul8(byte(tint.b), ta));
+    const Modulation single = ModulationOf(tint);
+    if (single.a == 0) return;
+    const auto tr = static_cast<uint16_t>(single.r), tg = static_cast<uint16_t>(single.g),
+               tb = static_cast<uint16_t>(single.b), ta = static_cast<uint16_t>(single.a);
     const U16x8 mod = {tr, tg, tb, ta, tr, tg, tb, ta};
-    const Modulation single = ModulationOf(byte(tint.r), byte(tint.g), byte(tint.b), ta);
 
     const size_t stride = static_cast<size_t>(picture.width) * 4;
     for (int y = y0; y < y1; ++y) {
@@ -429,12 +432,11 @@ void DrawSoftwareFill(const RasterTarget& target, int x, int y, int w, int h, Co
     const int x0 = std::max(0, x), x1 = static_cast<int>(std::min<int64_t>(target.width, int64_t{x} + w));
     const int y0 = std::max(0, y), y1 = static_cast<int>(std::min<int64_t>(target.height, int64_t{y} + h));
     if (x1 <= x0 || y1 <= y0) return;
-    auto byte = [](float v) { return static_cast<uint16_t>(std::lround(Unit(v) * 255.0)); };
-    const uint16_t a = byte(color.a);
-    if (a == 0) return;
+    const Modulation m = ModulationOf(color);
+    if (m.a == 0) return;
     // The colour premultiplied, in target order (B, G, R, A).
-    const auto r = static_cast<uint16_t>(Mul8(byte(color.r), a)), g = static_cast<uint16_t>(Mul8(byte(color.g), a)),
-               b = static_cast<uint16_t>(Mul8(byte(color.b), a));
+    const auto r = static_cast<uint16_t>(m.r), g = static_cast<uint16_t>(m.g), b = static_cast<uint16_t>(m.b),
+               a = static_cast<uint16_t>(m.a);
     const uint32_t word = (uint32_t{a} << 24) | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
     if (a == 255) {
         for (int row = y0; row < y1; ++row) {
