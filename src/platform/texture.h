@@ -146,6 +146,9 @@ public:
     void Prefetch(const std::string& key, std::shared_ptr<const ByteBuffer> bytes);
     // Whether a prefetched picture is on its way (queued, decoding, or decoded and not yet taken in).
     bool IsPending(const std::string& key) const;
+    // Pictures decoded or asked ahead become ordinary unused ones (the next ReleaseUnused frees
+    // them): for when what they were wanted for will not come, as when a story is left.
+    void DropPrefetched() { m_Prefetched.clear(); }
     // Waits for a prefetched picture on its way and takes it in (IsCached tells whether it decoded).
     void WaitFor(const std::string& key) {
         if (IsPending(key)) Collect(&key);

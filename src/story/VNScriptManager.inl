@@ -54,6 +54,8 @@ void VNScriptManager<TClass>::DisposeState() {
     m_Index = 0;
     m_State = kSTATE::None;
     m_SelectType = 0;
+    // Pictures decoded for records that will not come now are ordinary unused ones again.
+    if (Engine* engine = Engine::Current()) engine->GetTextures().DropPrefetched();
 }
 
 template <class TClass>

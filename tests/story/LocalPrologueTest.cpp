@@ -166,6 +166,12 @@ TEST_F(LocalPrologueTest, ThePicturesOfTheRecordsAheadAreDecodedWhileOneIsRead) 
     // The pictures shown are the ones decoded ahead: the story reads on without a warning.
     ASSERT_TRUE(TapToNextRecord());
     EXPECT_EQ(sm->GetCurrentIndex(), 7);
+    // Leaving the story lets the pictures decoded for records that will not come go.
+    cache.WaitFor("Textures/BG/bg_p8");
+    ASSERT_TRUE(ahead(8));
+    sm->DisposeState();
+    cache.ReleaseUnused();
+    EXPECT_FALSE(ahead(8));
     for (const auto& [level, line] : m_Log.m_Lines) {
         if (level == LogLevel::Warning && line.find("Atlas/Story") == std::string::npos) ADD_FAILURE() << line;
     }
