@@ -3,11 +3,11 @@
 // fading in, and the screen shaking. The layers are the game's own, built from their templates.
 #include <benchmark/benchmark.h>
 
-#include "app/AppComponents.h"
 #include "app/Constants.h"
 #include "app/GameManager.h"
-#include "app/Initialization.h"
 #include "app/PoolManager.h"
+#include "game/GameComponents.h"
+#include "game/Initialization.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/log.h"
 #include "presentation/CharacterPictures.h"
@@ -43,7 +43,7 @@ TexturePtr Flat(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
 void BM_BusyStoryStep(benchmark::State& state) {
     Log::SetMinimumLevel(LogLevel::Error);
     HeadlessEngine h;
-    RegisterAppComponents();
+    RegisterGameComponents();
     VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
     Node* ui = h.GetScene().CreateNode("UIRoot");
     ui->SetTag("UIRoot");

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/CommonOverlays.h"
+#include "game/GameComponents.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/log.h"
 #include "story/StoryManager.h"
@@ -41,7 +42,7 @@ public:
 void BM_PlayerIdleFrame(benchmark::State& state) {
     Log::SetMinimumLevel(LogLevel::Error);
     HeadlessEngine h;
-    RegisterAppComponents();
+    RegisterGameComponents();
     Node* root = h.GetScene().CreateNode("UIRoot");
     root->SetTag("UIRoot");
     StoryManager* sm = StoryManager::Instance();

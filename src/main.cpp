@@ -23,8 +23,9 @@
 #include <unistd.h>
 
 #include "app/GameManager.h"
-#include "app/Initialization.h"
 #include "data/DataManager.h"
+#include "game/Initialization.h"
+#include "game/PlatformSetup.h"
 #include "meta/UITitle.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/sdl/SdlApp.h"
@@ -60,6 +61,7 @@ double SecondsSinceProcessStart(std::chrono::steady_clock::time_point mainStart)
 
 int main(int argc, char** argv) {
     const auto mainStart = std::chrono::steady_clock::now();
+    InstallPlatformImplementations();
     bool headless = false, start = false, exitAtStory = false, draw = false, report = false;
     long frames = 0, tapEvery = 0;
     double dt = 1.0 / 60.0;

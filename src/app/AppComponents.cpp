@@ -1,6 +1,5 @@
 #include "app/AppComponents.h"
 
-#include "app/Initialization.h"
 #include "app/UIAssetDirection.h"
 #include "app/UIFade.h"
 #include "app/UIItemPopup.h"
@@ -12,10 +11,7 @@
 #include "app/UITopBar.h"
 #include "app/UITouchEffect.h"
 #include "app/UITouchIgnore.h"
-#include "meta/UITitle.h"
 #include "platform/layout.h"
-#include "presentation/PresentationComponents.h"
-#include "story/StoryComponents.h"
 
 namespace Quillmoth {
 
@@ -35,11 +31,6 @@ void RegisterAppComponents() {
     r.Register<UITouchIgnore>("UITouchIgnore");
     r.Register<UITouchEffect>("UITouchEffect");
     r.Register<UIPermissionPopup>("UIPermissionPopup");
-    r.Register<UITitle>("UITitle");
-    r.Register<Initialization>("Initialization");
-    // The story layers' classes, so their templates build wherever the game's templates do.
-    RegisterPresentationComponents();
-    RegisterStoryComponents();
 }
 
 }  // namespace Quillmoth

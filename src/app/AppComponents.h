@@ -1,7 +1,7 @@
-// AppComponents.h: registration of the application frame's component classes with the layout
-// loader (the common overlays, the start-up component and the title screen), so their templates
-// build with their components in place. Static libraries drop object files nothing refers to, so the
-// game and its tools call this once at start-up; later calls do nothing.
+// AppComponents.h: registration of the application frame's component classes (the common overlays)
+// with the layout loader, so their templates build with their components in place. Static libraries
+// drop object files nothing refers to, so the composition root (game/GameComponents.h) calls this
+// with the other layers' registrations; later calls do nothing.
 // Thread rule: main thread only.
 #pragma once
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/CommonOverlays.h"
 #include "app/PoolManager.h"
 #include "app/ResourceManager.h"
-#include "app/SDebug.h"
-#include "app/CommonOverlays.h"
 #include "app/UtilManager.h"
+#include "platform/SDebug.h"
 
 namespace Quillmoth {
 

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "app/ClassEvent.h"
-#include "app/Singleton.h"
+#include "app/SLayer.h"
+#include "platform/SingletonGameObject.h"
 #include "platform/geometry.h"
 
 namespace Quillmoth {

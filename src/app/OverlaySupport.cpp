@@ -1,57 +1,29 @@
 #include "app/OverlaySupport.h"
 
-#include <concepts>
-
-#include "content/BundleManager.h"
-#include "content/TextManager.h"
-#include "data/DataManager.h"
+#include "app/OverlayServices.h"
+#include "platform/Seam.h"
 #include "platform/sprite.h"
-#include "presentation/SoundManager.h"
-#include "presentation/SpriteManager.h"
 
 namespace Quillmoth {
 
-namespace {
-
-// What this build's data manager offers (checked on the class: a missing operation is simply false).
-template <class D>
-concept HasItemQty = requires(D* d) {
-    { d->GetItemQty(0) } -> std::convertible_to<int64_t>;
-};
-
-template <class D>
-int64_t ItemQtyOf(int itemCode) {
-    if constexpr (HasItemQty<D>) {
-        return D::Instance()->GetItemQty(itemCode);
-    } else {
-        (void)itemCode;
-        return 0;
-    }
-}
-
-}  // namespace
-
 void OverlaySupport::PlaySound(kSFX sfx, bool fromSfxBundle, float volume) {
     if (OnPlaySound.HasListeners()) OnPlaySound.Raise(EnumName(sfx), fromSfxBundle);
-    SoundManager* sound = SoundManager::Instance();
-    if (fromSfxBundle) {
-        sound->PlayEffect(kBUNDLE::SFX, sfx, volume);
-    } else {
-        sound->PlayEffect(sfx, volume);
-    }
+    if (OverlayServices* s = Seam<OverlayServices>::Get()) s->PlaySound(EnumName(sfx), fromSfxBundle, volume);
 }
 
 std::string OverlaySupport::LocalText(int code) {
-    return TextManager::Instance()->GetLocalText(code);
+    OverlayServices* s = Seam<OverlayServices>::Get();
+    return s ? s->LocalText(code) : std::string();
 }
 
 std::string OverlaySupport::BundleText(int code) {
-    return TextManager::Instance()->GetBundleText(code);
+    OverlayServices* s = Seam<OverlayServices>::Get();
+    return s ? s->BundleText(code) : std::string();
 }
 
 int64_t OverlaySupport::GetItemQty(int itemCode) {
-    if (s_ItemQtySource) return s_ItemQtySource(itemCode);
-    return ItemQtyOf<DataManager>(itemCode);
+    OverlayServices* s = Seam<OverlayServices>::Get();
+    return s ? s->GetItemQty(itemCode) : 0;
 }
 
 const char* OverlaySupport::SampleIconName(int itemCode) {
@@ -68,7 +40,8 @@ const char* OverlaySupport::SampleIconName(int itemCode) {
 void OverlaySupport::UpdateItemIcon(Sprite* sprite, int itemCode, bool makePixelPerfect) {
     if (!sprite) return;
     const AtlasPtr own = sprite->GetAtlas();
-    SpriteManager::Instance()->UpdateItem(sprite, itemCode, makePixelPerfect, 0);
+    OverlayServices* s = Seam<OverlayServices>::Get();
+    if (s && s->UpdateItemIcon(sprite, itemCode, makePixelPerfect)) return;
     if (sprite->GetSpriteData() || !own || !own->Find(SampleIconName(itemCode))) return;
     sprite->SetAtlas(own);
     sprite->SetSpriteName(SampleIconName(itemCode));
@@ -76,22 +49,18 @@ void OverlaySupport::UpdateItemIcon(Sprite* sprite, int itemCode, bool makePixel
 }
 
 void OverlaySupport::OpenShop(Enum notify) {
-    if (s_ShopOpener) s_ShopOpener(notify);
+    if (OverlayServices* s = Seam<OverlayServices>::Get()) s->OpenShop(notify);
 }
 
 void OverlaySupport::OpenSetting() {
-    if (s_SettingOpener) s_SettingOpener();
+    if (OverlayServices* s = Seam<OverlayServices>::Get()) s->OpenSetting();
 }
 
 void OverlaySupport::NotifyLobby(Enum notify) {
-    if (s_LobbyNotifier) s_LobbyNotifier(notify);
+    if (OverlayServices* s = Seam<OverlayServices>::Get()) s->NotifyLobby(notify);
 }
 
 void OverlaySupport::Reset() {
-    s_ItemQtySource = nullptr;
-    s_ShopOpener = nullptr;
-    s_SettingOpener = nullptr;
-    s_LobbyNotifier = nullptr;
     OnPlaySound.Clear();
 }
 

@@ -2,11 +2,10 @@
 // interface sounds, the two text tables, owned item quantities, and the screens the overlays open
 // (the shop, the settings) or tell (the lobby).
 //
-// Sounds go to SoundManager's interface channel and texts to TextManager. Quantities come from an
-// installed source, else from DataManager::GetItemQty when the data manager of this build offers it
-// (checked at compile time, so it is used from the build that adds it on), else they are 0.
-// The screens the overlays open belong to later subsystems; their owners install the route once
-// (SetShopOpener, SetSettingOpener, SetLobbyNotifier) and a route not installed does nothing.
+// Each goes to the installed Seam<OverlayServices> (OverlayServices.h; the composition root
+// installs the game's, which plays through SoundManager, reads TextManager and SpriteManager and
+// routes to the screens of the features). Without one, sounds are silent, texts empty, quantities 0
+// and no screen opens.
 //
 // Messages to those screens carry enumerations with the receivers' member names (kSHOP_NOTIFY,
 // kLOBBY_NOTIFY); receivers convert them by member name, as every layer message is converted.
@@ -14,13 +13,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "app/ClassEvent.h"
+#include "app/InterfaceSounds.h"
 #include "platform/enum.h"
-#include "presentation/SoundManager.h"
 
 namespace Quillmoth {
 
@@ -28,7 +26,7 @@ class Sprite;
 
 class OverlaySupport {
 public:
-    using kSFX = SoundManager::kSFX;
+    using kSFX = ::Quillmoth::kSFX;
 
     // What the counter bar asks the shop to show.
     QM_NESTED_ENUM(kSHOP_NOTIFY, ShowPackage = 0, ShowItem = 1)
@@ -47,9 +45,8 @@ public:
     static std::string Text(int code, bool isBundle) { return isBundle ? BundleText(code) : LocalText(code); }
 
     // ---- items
-    // The quantity the player owns: the installed source, else the data manager's, else 0.
+    // The quantity the player owns (0 without services).
     static int64_t GetItemQty(int itemCode);
-    static void SetItemQtySource(std::function<int64_t(int)> source) { s_ItemQtySource = std::move(source); }
     // Shows an item's icon through SpriteManager (the "Item" atlas). While that atlas lacks the icon
     // (a build without item pictures), the sprite keeps its own atlas and shows the matching sample
     // icon (gems, hints, tickets), so the overlay is never left without a picture.
@@ -57,23 +54,14 @@ public:
     static const char* SampleIconName(int itemCode);
 
     // ---- screens
-    static void SetShopOpener(std::function<void(Enum)> open) { s_ShopOpener = std::move(open); }
-    static void SetSettingOpener(std::function<void()> open) { s_SettingOpener = std::move(open); }
-    static void SetLobbyNotifier(std::function<void(Enum)> notify) { s_LobbyNotifier = std::move(notify); }
     // Pushes the shop and notifies it with `notify`.
     static void OpenShop(Enum notify);
     // Pushes the settings screen.
     static void OpenSetting();
     static void NotifyLobby(Enum notify);
 
-    // Forgets every installed source and route and every sound listener (a restart of a test).
+    // Forgets every sound listener (start-up's restart does, and tests).
     static void Reset();
-
-private:
-    static inline std::function<int64_t(int)> s_ItemQtySource;  // owned quantities, when installed
-    static inline std::function<void(Enum)> s_ShopOpener;       // pushes and notifies the shop
-    static inline std::function<void()> s_SettingOpener;        // pushes the settings screen
-    static inline std::function<void(Enum)> s_LobbyNotifier;    // notifies the lobby
 };
 
 }  // namespace Quillmoth

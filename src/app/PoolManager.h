@@ -11,7 +11,7 @@
 #include <typeindex>
 
 #include "app/PoolObjects.h"
-#include "app/Singleton.h"
+#include "platform/SingletonGameObject.h"
 
 namespace Quillmoth {
 

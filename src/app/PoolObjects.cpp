@@ -1,7 +1,7 @@
 #include "app/PoolObjects.h"
 
 #include "app/ResourceManager.h"
-#include "app/SDebug.h"
+#include "platform/SDebug.h"
 
 namespace Quillmoth {
 

@@ -10,7 +10,7 @@
 #include <deque>
 #include <string>
 
-#include "app/SObject.h"
+#include "platform/SObject.h"
 #include "platform/layout.h"
 
 namespace Quillmoth {

@@ -2,8 +2,8 @@
 
 #include "app/OverlaySupport.h"
 #include "app/PoolManager.h"
-#include "app/SDebug.h"
 #include "app/UIPopUp.h"
+#include "platform/SDebug.h"
 
 namespace Quillmoth {
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Singleton.h"
+#include "platform/SingletonObject.h"
 
 namespace Quillmoth {
 

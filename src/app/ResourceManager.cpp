@@ -2,9 +2,10 @@
 
 #include <cctype>
 
-#include "app/SDebug.h"
-#include "content/AssetBundleSetting.h"
-#include "content/BundleManager.h"
+#include "app/AssetBundleSetting.h"
+#include "app/BundleAssets.h"
+#include "platform/SDebug.h"
+#include "platform/Seam.h"
 #include "platform/engine.h"
 
 namespace Quillmoth {
@@ -53,7 +54,8 @@ std::shared_ptr<const ByteBuffer> ResourceManager::LoadBundle(const std::string&
     if (s.m_BundleType != kBUNDLE_TYPE::Server) return nullptr;
     std::string bundle = bundleName;
     for (char& c : bundle) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return BundleManager::Instance()->LoadBundleObject(bundle, s.m_BundleResourcePath + path + extension);
+    BundleAssets* assets = Seam<BundleAssets>::Get();
+    return assets ? assets->LoadBundleObject(bundle, s.m_BundleResourcePath + path + extension) : nullptr;
 }
 
 std::shared_ptr<const ByteBuffer> ResourceManager::LoadBundle(Enum bundleName, const std::string& path,

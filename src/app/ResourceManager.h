@@ -3,7 +3,8 @@
 // Built-in resources (templates, built-in texts and sounds) are read by path from the
 // application's resources. Bundle assets are named by bundle and path: the asset's file name is the
 // build's bundle resource prefix + path + extension (plain concatenation), and they are read only
-// when the build loads bundles from the server (AssetBundleSetting.m_BundleType = Server).
+// when the build loads bundles from the server (AssetBundleSetting.m_BundleType = Server), through
+// the installed BundleAssets (BundleAssets.h).
 // JSON texts follow the sheet rule: with m_SheetType None the text comes from the resource or
 // bundle; Always gives the data-sheet text (empty in a shipped build) without reading anything;
 // Possible uses the sheet text when it is not empty, else reads.
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "platform/SingletonGameObject.h"
 #include "platform/atlas.h"
 #include "platform/layout.h"
 #include "platform/texture.h"

@@ -1,13 +1,9 @@
 #include "app/UIBaseNetworkProgress.h"
 
 #include "app/GameManager.h"
-#include "app/SDebug.h"
-#include "data/FirebaseManager.h"
+#include "platform/SDebug.h"
+#include "platform/Seam.h"
 #include "platform/layout.h"
-#if __has_include("content/PacketManager.h")
-#include "content/PacketManager.h"
-#define QM_BUSY_HAS_PACKET_MANAGER 1
-#endif
 
 namespace Quillmoth {
 
@@ -24,13 +20,18 @@ void UIBaseNetworkProgress::Initialization() {
 }
 
 void UIBaseNetworkProgress::SubscribeSources() {
-    Notify(kNOTIFY::ConnectDownloadProgress);
-    SubscribeEventOf<FirebaseManager>(kSOURCE::SignIn, "FirebaseManager");
+    for (kSOURCE source : {kSOURCE::Download, kSOURCE::SignIn, kSOURCE::Offerwall, kSOURCE::Ads})
+        SubscribeInstalled(source);
 }
 
-void UIBaseNetworkProgress::LogMissingSource(const char* managerName) const {
-    SDebug::Log(std::string(ClassName()) + ": " + managerName +
-                " has no class-wide OnConnect event in this build; its waits do not show the busy indicator");
+void UIBaseNetworkProgress::SubscribeInstalled(kSOURCE source) {
+    NetworkProgressSources* sources = Seam<NetworkProgressSources>::Get();
+    if (ClassEvent<bool>* event = sources ? sources->Event(source) : nullptr) {
+        Subscribe(source, *event);
+        return;
+    }
+    SDebug::Log(std::string(ClassName()) + ": no " + std::string(EnumName(source)) +
+                " source in this build; its waits do not show the busy indicator");
 }
 
 // ==== the sources ================================================================================
@@ -109,11 +110,7 @@ void UIBaseNetworkProgress::Notify(Enum value) {
     if (!notify) return;
     switch (*notify) {
         case kNOTIFY::ConnectDownloadProgress:
-#ifdef QM_BUSY_HAS_PACKET_MANAGER
-            SubscribeEventOf<PacketManager>(kSOURCE::Download, "PacketManager");
-#else
-            LogMissingSource("PacketManager");
-#endif
+            SubscribeInstalled(kSOURCE::Download);
             break;
         case kNOTIFY::DisconnectDownloadProgress:
             Unsubscribe(kSOURCE::Download);

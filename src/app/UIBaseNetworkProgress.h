@@ -16,18 +16,19 @@
 // shorter than that block input but never flash the spinner. While the indicator is visible the back
 // key is ignored (GameManager). It is never the top layer and takes no back key itself.
 //
-// Sources are the class-wide OnConnect events (ClassEvent<bool>) of their managers; a manager that
-// does not exist in this build, or has no such event yet, is skipped with a message. Notify
-// DisconnectDownloadProgress unsubscribes the download queue (and drops its flag),
-// ConnectDownloadProgress subscribes it again. DisposeObject (and destruction) unsubscribe everything.
+// Sources are the class-wide connection events (ClassEvent<bool>) that the installed table of
+// NetworkProgressSources names (NetworkProgressSources.h); a source it does not name is not listened
+// to, with a message. Notify DisconnectDownloadProgress unsubscribes the download queue (and drops
+// its flag), ConnectDownloadProgress subscribes it again. DisposeObject (and destruction)
+// unsubscribe everything.
 // Thread rule: main thread only.
 #pragma once
 
 #include <array>
-#include <concepts>
 
 #include "app/ClassEvent.h"
-#include "app/SObject.h"
+#include "app/NetworkProgressSources.h"
+#include "app/SLayer.h"
 
 namespace Quillmoth {
 
@@ -35,8 +36,8 @@ class UIBaseNetworkProgress : public SLayer {
 public:
     QM_NESTED_ENUM(kNOTIFY, ConnectDownloadProgress = 0, DisconnectDownloadProgress = 1)
     // Who makes the player wait.
-    QM_NESTED_ENUM(kSOURCE, Request = 0, Download = 1, SignIn = 2, Offerwall = 3, Ads = 4)
-    static constexpr int kSOURCE_COUNT = 5;
+    using kSOURCE = kNETWORK_SOURCE;
+    static constexpr int kSOURCE_COUNT = NetworkProgressSources::kCOUNT;
 
     UIBaseNetworkProgress() : kDELAY_TIME(0.15f) {}
     const char* ClassName() const override { return "UIBaseNetworkProgress"; }
@@ -70,13 +71,11 @@ public:
 protected:
     void Update() override;
     void OnDestroy() override;
-    // Subscribes the sources of this indicator: the download queue and the cloud sign-in.
-    virtual void SubscribeSources();
-    // Subscribes `source` to T::OnConnect when T has a class-wide ClassEvent<bool> OnConnect.
-    template <class T>
-    void SubscribeEventOf(kSOURCE source, const char* managerName);
-    // Says (as a message, not a warning) that a source has no connection event in this build.
-    void LogMissingSource(const char* managerName) const;
+    // Subscribes every source the installed NetworkProgressSources names.
+    void SubscribeSources();
+    // Subscribes `source` to its event when the installed NetworkProgressSources names one; says so
+    // in a message (not a warning) when not.
+    void SubscribeInstalled(kSOURCE source);
 
 private:
     struct Subscription {
@@ -92,20 +91,5 @@ private:
     std::array<bool, kSOURCE_COUNT> m_Busy{};  // busy flag per source (Request unused: the count)
     std::array<Subscription, kSOURCE_COUNT> m_Subscriptions{};  // per source
 };
-
-template <class T>
-concept HasConnectEvent = requires {
-    { &T::OnConnect } -> std::convertible_to<ClassEvent<bool>*>;
-};
-
-template <class T>
-void UIBaseNetworkProgress::SubscribeEventOf(kSOURCE source, const char* managerName) {
-    if constexpr (HasConnectEvent<T>) {
-        (void)managerName;
-        Subscribe(source, T::OnConnect);
-    } else {
-        LogMissingSource(managerName);
-    }
-}
 
 }  // namespace Quillmoth

@@ -4,7 +4,7 @@
 
 #include "app/GameManager.h"
 #include "app/OverlaySupport.h"
-#include "content/TextFormat.h"
+#include "platform/TextFormat.h"
 #include "platform/animation.h"
 #include "platform/button.h"
 #include "platform/label.h"

@@ -10,7 +10,7 @@
 
 #include <deque>
 
-#include "app/SObject.h"
+#include "app/SLayer.h"
 #include "data/ItemQtyData.h"
 
 namespace Quillmoth {

@@ -1,6 +1,6 @@
-// UINetworkProgress.h: the game's busy indicator: the base indicator (UIBaseNetworkProgress.h) that
-// also listens to the offerwall and the advertisements. Start-up pushes it once; it stays registered
-// for the whole run and is shown and hidden by the waits of its sources.
+// UINetworkProgress.h: the game's busy indicator, the one start-up pushes (the busy indicator's
+// behaviour and sources are in UIBaseNetworkProgress.h). It stays registered for the whole run and
+// is shown and hidden by the waits of its sources.
 // Thread rule: main thread only.
 #pragma once
 
@@ -11,9 +11,6 @@ namespace Quillmoth {
 class UINetworkProgress : public UIBaseNetworkProgress {
 public:
     const char* ClassName() const override { return "UINetworkProgress"; }
-
-protected:
-    void SubscribeSources() override;
 };
 
 }  // namespace Quillmoth

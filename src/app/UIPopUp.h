@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SObject.h"
+#include "app/SLayer.h"
 
 namespace Quillmoth {
 

@@ -1,7 +1,7 @@
 #include "app/UIPopUpButton.h"
 
 #include "app/PoolManager.h"
-#include "app/SDebug.h"
+#include "platform/SDebug.h"
 #include "platform/button.h"
 #include "platform/label.h"
 #include "platform/layout.h"

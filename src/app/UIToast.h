@@ -18,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "app/SObject.h"
+#include "app/SLayer.h"
 
 namespace Quillmoth {
 

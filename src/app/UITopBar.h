@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "app/SObject.h"
+#include "app/SLayer.h"
 
 namespace Quillmoth {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/ResourceManager.h"
-#include "app/SDebug.h"
-#include "app/Singleton.h"
+#include "platform/SDebug.h"
+#include "platform/SingletonObject.h"
 #include "platform/animation.h"
 #include "platform/record.h"
 #include "platform/touch.h"

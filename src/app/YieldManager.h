@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "app/Singleton.h"
+#include "platform/SingletonObject.h"
 #include "platform/task.h"
 
 namespace Quillmoth {

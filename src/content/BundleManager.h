@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Singleton.h"
+#include "platform/SingletonGameObject.h"
+#include "platform/enum.h"
 #include "platform/resources.h"
 
 namespace Quillmoth {

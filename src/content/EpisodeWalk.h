@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "content/ContentFinding.h"
-#include "story/VNStoryData.h"
+#include "data/VNStoryData.h"
 
 namespace Quillmoth {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <optional>
 
-#include "app/PreferenceManager.h"
-#include "app/SDebug.h"
+#include "platform/PreferenceManager.h"
+#include "platform/SDebug.h"
 #include "platform/engine.h"
 
 namespace Quillmoth {

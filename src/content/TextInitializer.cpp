@@ -2,6 +2,7 @@
 
 #include "content/TextManager.h"
 #include "platform/layout.h"
+#include "platform/log.h"
 
 namespace Quillmoth {
 

@@ -7,7 +7,8 @@
 // Thread rule: main thread only.
 #pragma once
 
-#include "app/SObject.h"
+#include "platform/SObject.h"
+#include "platform/enum.h"
 #include "platform/label.h"
 
 namespace Quillmoth {

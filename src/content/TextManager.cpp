@@ -5,10 +5,10 @@
 #include <unordered_set>
 
 #include "app/ResourceManager.h"
-#include "app/SDebug.h"
 #include "content/LocalizationSettings.h"
-#include "content/TextFormat.h"
 #include "content/TextInitializer.h"
+#include "platform/SDebug.h"
+#include "platform/TextFormat.h"
 #include "platform/engine.h"
 #include "platform/layout.h"
 #include "platform/record.h"

@@ -20,7 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/Singleton.h"
+#include "platform/SingletonObject.h"
+#include "platform/enum.h"
 
 namespace Quillmoth {
 

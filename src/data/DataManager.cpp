@@ -1,6 +1,6 @@
 #include "data/DataManager.h"
 
-#include "app/PreferenceManager.h"
+#include "platform/PreferenceManager.h"
 
 namespace Quillmoth {
 

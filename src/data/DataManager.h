@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "app/Singleton.h"
 #include "data/SettingData.h"
+#include "platform/SingletonGameObject.h"
 
 namespace Quillmoth {
 

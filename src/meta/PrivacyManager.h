@@ -8,7 +8,8 @@
 
 #include <functional>
 
-#include "app/Singleton.h"
+#include "platform/SingletonGameObject.h"
+#include "platform/enum.h"
 
 namespace Quillmoth {
 

@@ -7,7 +7,7 @@
 // Thread rule: main thread only.
 #pragma once
 
-#include "app/SObject.h"
+#include "app/SLayer.h"
 
 namespace Quillmoth {
 

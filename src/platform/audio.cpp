@@ -10,8 +10,13 @@ namespace Quillmoth {
 namespace {
 
 AudioDeviceFactory& InstalledFactory() {
-    static AudioDeviceFactory factory;  // empty: the SDL mixer
+    static AudioDeviceFactory factory;  // empty: the backend
     return factory;
+}
+
+AudioDeviceFactory& InstalledBackend() {
+    static AudioDeviceFactory backend;  // empty: silence
+    return backend;
 }
 
 // A clip of the recording device: only its name and kind.
@@ -34,7 +39,14 @@ std::unique_ptr<AudioDevice> OpenAudioDevice() {
     if (const AudioDeviceFactory& f = InstalledFactory()) {
         if (auto device = f()) return device;
     }
-    return OpenSdlAudioDevice();
+    if (const AudioDeviceFactory& b = InstalledBackend()) {
+        if (auto device = b()) return device;
+    }
+    return std::make_unique<RecordingAudioDevice>(false);
+}
+
+void SetAudioBackend(AudioDeviceFactory backend) {
+    InstalledBackend() = std::move(backend);
 }
 
 AudioDeviceFactory SetAudioDeviceFactory(AudioDeviceFactory factory) {

@@ -9,10 +9,11 @@
 // Clips are decoded from bytes in memory (OGG or WAV). A music clip streams from its bytes and
 // keeps them alive as long as the clip exists; an effect clip is decoded in full when loaded.
 //
-// The real output is SDL2_mixer (sdl/SdlAudio.cpp). When no audio device opens (a machine without
-// a sound card) it falls back, with one warning per process, to the silent RecordingAudioDevice
-// below, so everything above it keeps its state and behaviour without sound. Tests install a
-// RecordingAudioDevice through SetAudioDeviceFactory to see what was played.
+// The real output is the installed audio backend: SDL2_mixer (sdl/SdlAudio.h), installed at the
+// program's start-up. When no audio device opens (a machine without a sound card) it falls back,
+// with one warning per process, to the silent RecordingAudioDevice below, so everything above it
+// keeps its state and behaviour without sound; without a backend the output is that silent device.
+// Tests install a RecordingAudioDevice through SetAudioDeviceFactory to see what was played.
 // Thread rule: main thread only. (SDL's mixer thread never calls back into this code.)
 #pragma once
 
@@ -90,15 +91,14 @@ public:
 
 using AudioDeviceFactory = std::function<std::unique_ptr<AudioDevice>()>;
 
-// A new audio output from the installed factory; without one, the SDL mixer (or its silent
-// fallback).
+// A new audio output from the installed factory; without one, from the audio backend; without a
+// backend, a silent recording device.
 std::unique_ptr<AudioDevice> OpenAudioDevice();
 // Installs the factory OpenAudioDevice uses (tests: a recording device); an empty one restores
-// the SDL mixer. Returns the one installed before.
+// the audio backend. Returns the one installed before.
 AudioDeviceFactory SetAudioDeviceFactory(AudioDeviceFactory factory);
-// The SDL mixer: the audio device of SDL (SDL_AUDIODRIVER chooses the driver; tests run with
-// "dummy"); the silent fallback, with one warning per process, when it cannot open.
-std::unique_ptr<AudioDevice> OpenSdlAudioDevice();
+// Installs the audio backend: the real output of a platform implementation.
+void SetAudioBackend(AudioDeviceFactory backend);
 
 // ==== the recording device ========================================================================
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/log.h"
-#include "platform/sdl/SdlFontRasterizer.h"
 
 namespace Quillmoth {
 
@@ -19,11 +18,20 @@ std::shared_ptr<FontLibrary>& SharedSlot() {
     return *s_Library;
 }
 
+GlyphRasterizerFactory& InstalledRasterizerFactory() {
+    static GlyphRasterizerFactory factory = nullptr;
+    return factory;
+}
+
 uint64_t GlyphKey(FontHandle font, char32_t cp) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(font)) << 32) | static_cast<uint64_t>(cp);
 }
 
 }  // namespace
+
+void SetGlyphRasterizerFactory(GlyphRasterizerFactory factory) {
+    InstalledRasterizerFactory() = factory;
+}
 
 FontLibrary::FontLibrary(std::unique_ptr<GlyphRasterizer> rasterizer, int pageSize)
     : m_Rasterizer(std::move(rasterizer)), m_PageSize(std::clamp(pageSize, 64, 4096)) {
@@ -44,7 +52,10 @@ FontLibrary::~FontLibrary() = default;
 
 const std::shared_ptr<FontLibrary>& FontLibrary::Shared() {
     std::shared_ptr<FontLibrary>& slot = SharedSlot();
-    if (!slot) slot = std::make_shared<FontLibrary>(CreateTtfRasterizer());
+    if (!slot) {
+        const GlyphRasterizerFactory factory = InstalledRasterizerFactory();
+        slot = std::make_shared<FontLibrary>(factory ? factory() : nullptr);
+    }
     return slot;
 }
 

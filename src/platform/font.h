@@ -10,11 +10,12 @@
 // so every metric here is both pixels and design units.
 //
 // The library draws nothing itself: a GlyphRasterizer backend opens faces and rasterises glyphs.
-// FontLibrary::Shared() uses the SDL2_ttf backend (sdl/SdlFontRasterizer.h); a library made with no
-// backend draws every glyph empty (and warns once). Tests may give a library a backend of their own.
-// Font names: "Default" (Noto Sans CJK: Korean, Latin, Cyrillic, Japanese; DejaVu Sans where Noto is
-// not installed), or a path to a .ttf/.otf/.ttc file; other names fall back to "Default".
-// Thread rule: main thread only.
+// FontLibrary::Shared() uses a backend from the installed GlyphRasterizerFactory (a platform
+// implementation provides one: the SDL2_ttf backend, sdl/SdlFontRasterizer.h, installed at the
+// program's start-up); a library made with no backend draws every glyph empty (and warns once). Tests may
+// give a library a backend of their own. Font names: "Default" (Noto Sans CJK: Korean, Latin, Cyrillic,
+// Japanese; DejaVu Sans where Noto is not installed), or a path to a .ttf/.otf/.ttc file; other names fall
+// back to "Default". Thread rule: main thread only.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,11 @@ struct Glyph {
 
 // A face at one pixel size, as handed out by FontLibrary::Get.
 using FontHandle = int;
+
+// Makes the backend of the shared font library.
+using GlyphRasterizerFactory = std::unique_ptr<GlyphRasterizer> (*)();
+// Installs the factory FontLibrary::Shared() uses (none: no backend). Set it before text is drawn.
+void SetGlyphRasterizerFactory(GlyphRasterizerFactory factory);
 
 class FontLibrary {
 public:

@@ -2,7 +2,9 @@
 //
 // A Texture keeps its pixels on the CPU as 8-bit RGBA, straight alpha, top row first; the renderer
 // uploads them to its GPU (or software) texture when first drawn and again after Apply(). Pictures
-// are decoded from PNG (and the other formats SDL2_image reads) or made from an RGBA buffer.
+// are made from an RGBA buffer, or decoded from PNG and JPEG by the installed PictureDecoder: a
+// platform implementation provides it (sdl/SdlPictureDecoder.h, on SDL2_image) and the program's
+// start-up installs it; without one, decoding fails with a message.
 //
 // TextureCache: textures by resource path, each loaded once and shared. It keeps the bytes of the
 // pixels it holds under a budget: when a load would go over it, the least recently used textures
@@ -43,8 +45,8 @@ public:
     static std::shared_ptr<Texture> FromRGBA(int width, int height, const uint8_t* rgba, std::string name = {});
     // A texture taking over `pixels` (width * height * 4 RGBA bytes); none for a wrong size.
     static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> pixels, std::string name = {});
-    // Decodes an image file's bytes (PNG and what SDL2_image reads); none, with a warning, when the
-    // bytes are not a picture.
+    // Decodes an image file's bytes with the installed PictureDecoder; none, with a warning, when
+    // the bytes are not a picture.
     static std::shared_ptr<Texture> Decode(const ByteBuffer& bytes, std::string name);
     // The same without logging: the reason of a failure goes to `error` (any thread).
     static std::shared_ptr<Texture> Decode(const ByteBuffer& bytes, std::string name, std::string* error);
@@ -128,6 +130,22 @@ private:
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
+
+// Turns the bytes of an image file into a texture. Decode may run on any thread, at once on several.
+class PictureDecoder {
+public:
+    virtual ~PictureDecoder() = default;
+    // The picture; none, with the reason in `error`, when the bytes are not a picture it reads.
+    virtual TexturePtr Decode(const ByteBuffer& bytes, std::string name, std::string* error) = 0;
+    // Called on the main thread before a decoding worker thread starts.
+    virtual void PrepareWorker() {}
+    // Called on a decoding worker thread as it ends.
+    virtual void EndWorkerThread() {}
+};
+
+// Installs the decoder of every Texture::Decode (none: decoding fails). Set it before pictures load.
+void SetPictureDecoder(std::shared_ptr<PictureDecoder> decoder);
+std::shared_ptr<PictureDecoder> GetPictureDecoder();
 
 class TextureCache {
 public:

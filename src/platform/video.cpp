@@ -11,6 +11,28 @@
 
 namespace Quillmoth {
 
+namespace {
+
+VideoSourceFactory& InstalledVideoFactory() {
+    static VideoSourceFactory factory = nullptr;
+    return factory;
+}
+
+}  // namespace
+
+void SetVideoSourceFactory(VideoSourceFactory factory) {
+    InstalledVideoFactory() = factory;
+}
+
+std::unique_ptr<VideoSource> OpenVideoSource(const VideoClip& clip, std::string& error) {
+    const VideoSourceFactory factory = InstalledVideoFactory();
+    if (!factory) {
+        error = "no video decoder is installed";
+        return nullptr;
+    }
+    return factory(clip, error);
+}
+
 // ==== VideoClip ===================================================================================
 
 const std::vector<std::string>& VideoClip::Extensions() {

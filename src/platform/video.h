@@ -22,8 +22,8 @@
 //    due at that time, and when the clip's last frame has had its time the end-of-clip listeners are called,
 //    once, from the player's frame step. A clip that cannot be opened is reported at SetClip (false, a
 //    warning naming the clip, LoadFailed()).
-// The decoder behind OpenVideoSource is FFmpeg (platform/ffmpeg/FfmpegVideo.cpp): H.264 in .mp4,
-// and whatever else the installed libavformat and libavcodec read.
+// The decoder behind OpenVideoSource is installed at start-up: FFmpeg (platform/ffmpeg/FfmpegVideo.h),
+// H.264 in .mp4, and whatever else the installed libavformat and libavcodec read.
 // Thread rule: VideoClip, VideoStream and VideoPlayer are main thread only. VideoFrameQueue is
 // shared: each method says which side calls it. A VideoSource is used by the worker between
 // VideoStream::Start and the join.
@@ -164,8 +164,12 @@ public:
     virtual void Run(VideoFrameQueue& queue) = 0;
 };
 
-// Opens a clip with the platform's decoder; none, with `error` saying why, when it cannot be played.
+// Opens a clip with the installed decoder; none, with `error` saying why, when it cannot be played
+// (or when no decoder is installed).
 std::unique_ptr<VideoSource> OpenVideoSource(const VideoClip& clip, std::string& error);
+// The decoder behind OpenVideoSource, installed by a platform implementation at start-up.
+using VideoSourceFactory = std::unique_ptr<VideoSource> (*)(const VideoClip& clip, std::string& error);
+void SetVideoSourceFactory(VideoSourceFactory factory);
 
 // One opened clip, its frame queue and its worker thread.
 class VideoStream {

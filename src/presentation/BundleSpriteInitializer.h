@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/SObject.h"
+#include "platform/SObject.h"
 #include "platform/sprite.h"
 
 namespace Quillmoth {

@@ -9,7 +9,7 @@
 // Thread rule: main thread only.
 #pragma once
 
-#include "app/SObject.h"
+#include "platform/SObject.h"
 #include "platform/enum.h"
 
 namespace Quillmoth {

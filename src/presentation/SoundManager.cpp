@@ -1,13 +1,13 @@
 #include "presentation/SoundManager.h"
 
-#include "content/AssetBundleSetting.h"
+#include "app/AssetBundleSetting.h"
 
 #include <algorithm>
 
+#include "app/AssetBundleSetting.h"
 #include "app/GameManager.h"
 #include "app/ResourceManager.h"
-#include "app/SDebug.h"
-#include "content/AssetBundleSetting.h"
+#include "platform/SDebug.h"
 
 namespace Quillmoth {
 

@@ -25,7 +25,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Singleton.h"
+#include "app/InterfaceSounds.h"
+#include "platform/SingletonGameObject.h"
 #include "platform/audio.h"
 
 namespace Quillmoth {
@@ -33,9 +34,7 @@ namespace Quillmoth {
 class SoundManager : public SingletonGameObject<SoundManager> {
 public:
     QM_NESTED_ENUM(kBGM, INTRO = 0, LOBBY = 1)
-    QM_NESTED_ENUM(kSFX, JOIN = 0, CONFIRM = 1, CANCEL = 2, TOASTSTRING = 3, REWARD = 4, PURCHASE = 5,
-                   SHOP = 6, EPISODE = 7, EPISODE_INTO = 8, CHOICE = 9, LOCKED = 10, DIARY = 11, MISSION = 12,
-                   CHOICE_SUCCESS = 13)
+    using kSFX = ::Quillmoth::kSFX;  // the interface sounds (app/InterfaceSounds.h)
 
     const char* ClassName() const override { return "SoundManager"; }
 

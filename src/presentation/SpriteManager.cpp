@@ -8,9 +8,10 @@
 #include "app/ResourceManager.h"
 #include "app/UtilManager.h"
 #include "content/TextManager.h"
+#include "platform/Seam.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "story/VNTools.h"
+#include "presentation/StoryHost.h"
 
 namespace Quillmoth {
 
@@ -161,7 +162,8 @@ std::string SpriteManager::ShareTexturePath(kSHARE type, std::string_view fileNa
 // ==== loading ========================================================================================
 
 bool SpriteManager::FromResources() {
-    return VNTools::ResourcePath == VNTools::kRESOURCE_PATH::ResourcesFolder;
+    const StoryHost* host = Seam<StoryHost>::Get();
+    return host && host->IsBuiltInResources();
 }
 
 TexturePtr SpriteManager::LoadStoryTexture(const std::string& bundleName, const std::string& path) {

@@ -46,8 +46,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Singleton.h"
-#include "story/VNStoryData.h"
+#include "data/VNStoryData.h"
+#include "platform/SingletonObject.h"
 #include "platform/atlas.h"
 #include "platform/enum.h"
 #include "platform/sprite.h"

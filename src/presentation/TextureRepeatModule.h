@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/SObject.h"
+#include "platform/SObject.h"
 #include "platform/curve.h"
 #include "platform/sprite.h"
 #include "platform/task.h"

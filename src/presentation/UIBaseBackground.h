@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "data/VNStoryData.h"
 #include "platform/sprite.h"
 #include "platform/task.h"
 #include "platform/widget.h"
 #include "presentation/UIBaseVNLayer.h"
 #include "presentation/VNBackgroundParticles.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

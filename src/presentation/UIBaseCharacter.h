@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "data/VNStoryData.h"
 #include "presentation/UIBaseCharacterSlot.h"
 #include "presentation/UIBaseVNLayer.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

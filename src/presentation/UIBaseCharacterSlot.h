@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "app/SObject.h"
+#include "data/VNStoryData.h"
+#include "platform/SObject.h"
 #include "platform/sprite.h"
 #include "platform/task.h"
 #include "presentation/VNCharacterPosition.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

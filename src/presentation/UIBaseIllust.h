@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "data/VNStoryData.h"
 #include "presentation/UIBaseIllustSlot.h"
 #include "presentation/UIBaseVNLayer.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

@@ -56,12 +56,12 @@
 #include <optional>
 #include <string>
 
-#include "app/SObject.h"
+#include "data/VNStoryData.h"
+#include "platform/SObject.h"
 #include "platform/sprite.h"
 #include "platform/task.h"
 #include "platform/video.h"
 #include "platform/widget.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

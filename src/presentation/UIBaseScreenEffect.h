@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
+#include "data/VNStoryData.h"
 #include "platform/animation.h"
 #include "platform/sprite.h"
 #include "platform/task.h"
 #include "platform/widget.h"
 #include "presentation/UIBaseVNLayer.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "app/SObject.h"
+#include "app/SLayer.h"
 
 namespace Quillmoth {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/GameManager.h"
-#include "story/UIScript.h"
+#include "platform/Seam.h"
+#include "presentation/StoryHost.h"
 
 namespace Quillmoth {
 
@@ -13,8 +13,8 @@ void UICharacter::UpdateUI(std::vector<VNCharacterData>& list, int nameCode,
     const bool showsChar6 = std::any_of(list.begin(), list.end(),
                                         [](const VNCharacterData& d) { return d.CODE == kCHAR_6_CODE; });
     UIBaseCharacter::UpdateUI(list, nameCode, std::move(endCallback));
-    if (showsChar6 && GameManager::HasInstance()) {
-        GameManager::Instance()->Notify<UIScript>(UIScript::kNOTIFY::UpdateChar6Position);
+    if (showsChar6) {
+        if (StoryHost* host = Seam<StoryHost>::Get()) host->OnChar6Shown();
     }
 }
 

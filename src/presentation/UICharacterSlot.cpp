@@ -1,8 +1,9 @@
 #include "presentation/UICharacterSlot.h"
 
+#include "platform/Seam.h"
 #include "platform/engine.h"
 #include "presentation/SpriteManager.h"
-#include "story/StoryManager.h"
+#include "presentation/StoryHost.h"
 
 namespace Quillmoth {
 
@@ -41,7 +42,8 @@ void UICharacterSlot::UpdateEmotion() {
 }
 
 bool UICharacterSlot::IsTyping() {
-    return StoryManager::HasInstance() && StoryManager::Instance()->GetIsScriptDirection();
+    const StoryHost* host = Seam<StoryHost>::Get();
+    return host && host->IsTyping();
 }
 
 void UICharacterSlot::Update() {

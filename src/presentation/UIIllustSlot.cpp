@@ -1,10 +1,8 @@
 #include "presentation/UIIllustSlot.h"
 
-#include "app/GameManager.h"
-#include "app/UIFade.h"
+#include "platform/Seam.h"
 #include "platform/layout.h"
-#include "story/StoryManager.h"
-#include "story/UIStoryOption.h"
+#include "presentation/StoryHost.h"
 
 namespace Quillmoth {
 
@@ -46,20 +44,7 @@ void UIIllustSlot::FitBoxCollider() {
 }
 
 void UIIllustSlot::OnTouch() {
-    if (!StoryManager::HasInstance()) return;
-    StoryManager* story = StoryManager::Instance();
-    if (story->Auto() != kAUTO::None) return;
-    const auto state = story->State();
-    if (state != StoryManager::kSTATE::Talk && state != StoryManager::kSTATE::SelectTalk) return;
-    if (GameManager::HasInstance()) {
-        GameManager* gm = GameManager::Instance();
-        if (!gm->IsTop<UIStoryOption>() || gm->IsTop<UIFade>()) return;
-    }
-    if (story->IsEnableDirection()) {
-        story->FinishDirection();
-        return;
-    }
-    if (!story->MoveToNext(false)) story->FinishEpisode(story->EscapeType(), false);
+    if (StoryHost* host = Seam<StoryHost>::Get()) host->OnIllustTouched();
 }
 
 }  // namespace Quillmoth

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/PoolObjects.h"
-#include "app/Singleton.h"
+#include "platform/SingletonGameObject.h"
 #include "platform/layout.h"
 
 namespace Quillmoth {

@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "story/DirectionData.h"
-#include "story/VNStoryData.h"
+#include "data/DirectionData.h"
+#include "data/VNStoryData.h"
 
 namespace Quillmoth {
 

@@ -28,8 +28,8 @@
 #include <string>
 
 #include "app/ClassEvent.h"
+#include "data/VNStoryData.h"
 #include "platform/enum.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/ClassEvent.h"
-#include "story/DirectionData.h"
+#include "data/DirectionData.h"
 #include "story/VNScriptManager.h"
 
 namespace Quillmoth {

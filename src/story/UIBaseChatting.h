@@ -8,8 +8,8 @@
 
 #include <functional>
 
+#include "data/VNStoryData.h"
 #include "presentation/UIBaseVNLayer.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

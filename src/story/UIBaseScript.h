@@ -32,9 +32,9 @@
 #include <string_view>
 #include <vector>
 
+#include "data/VNStoryData.h"
 #include "platform/label.h"
 #include "presentation/UIBaseVNLayer.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

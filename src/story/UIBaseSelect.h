@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "data/VNStoryData.h"
 #include "presentation/UIBaseVNLayer.h"
 #include "story/UIBaseSelectSlot.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

@@ -1,6 +1,6 @@
 #include "story/UIDebug.h"
 
-#include "content/TextFormat.h"
+#include "platform/TextFormat.h"
 #include "platform/layout.h"
 #include "story/StoryManager.h"
 

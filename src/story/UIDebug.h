@@ -16,7 +16,7 @@
 
 #include "platform/label.h"
 #include "platform/sprite.h"
-#include "story/UIBaseStoryViews.h"
+#include "story/UIBaseVNDebug.h"
 
 namespace Quillmoth {
 

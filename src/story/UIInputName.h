@@ -25,7 +25,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/SObject.h"
+#include "app/SLayer.h"
 #include "content/NameRules.h"
 
 namespace Quillmoth {

@@ -4,7 +4,7 @@
 #include "app/GameManager.h"
 #include "app/OverlaySupport.h"
 #include "app/PoolManager.h"
-#include "app/SDebug.h"
+#include "platform/SDebug.h"
 #include "platform/button.h"
 #include "platform/layout.h"
 

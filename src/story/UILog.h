@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/SObject.h"
+#include "app/SLayer.h"
+#include "data/VNStoryData.h"
 #include "platform/scrollview.h"
 #include "story/UILogSlot.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/GameManager.h"
-#include "content/TextFormat.h"
 #include "content/TextManager.h"
+#include "platform/TextFormat.h"
 #include "platform/layout.h"
 #include "presentation/SpriteManager.h"
 #include "story/StoryManager.h"

@@ -20,11 +20,11 @@
 // Thread rule: main thread only.
 #pragma once
 
-#include "app/SObject.h"
+#include "data/VNStoryData.h"
+#include "platform/SObject.h"
 #include "platform/label.h"
 #include "platform/sprite.h"
 #include "platform/touch.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

@@ -1,8 +1,8 @@
 #include "story/UIScript.h"
 
-#include "content/TextFormat.h"
 #include "content/TextManager.h"
 #include "data/DataManager.h"
+#include "platform/TextFormat.h"
 #include "platform/layout.h"
 #include "presentation/SpriteManager.h"
 #include "story/StoryManager.h"

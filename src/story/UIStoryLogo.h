@@ -19,12 +19,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/SObject.h"
+#include "app/SLayer.h"
+#include "data/DirectionData.h"
 #include "platform/animation.h"
 #include "platform/label.h"
 #include "platform/sprite.h"
 #include "platform/task.h"
-#include "story/DirectionData.h"
 
 namespace Quillmoth {
 

@@ -25,12 +25,21 @@
 #include <vector>
 
 #include "app/GameManager.h"
-#include "app/Singleton.h"
 #include "app/UtilManager.h"
+#include "data/VNStoryData.h"
+#include "platform/SingletonGameObject.h"
 #include "presentation/SpriteManager.h"
-#include "presentation/UIBaseStoryLayers.h"
-#include "story/UIBaseStoryViews.h"
-#include "story/VNStoryData.h"
+#include "presentation/UIBaseBackground.h"
+#include "presentation/UIBaseCharacter.h"
+#include "presentation/UIBaseIllust.h"
+#include "presentation/UIBaseScreenEffect.h"
+#include "presentation/UIBaseVNLayer.h"
+#include "story/UIBaseChatting.h"
+#include "story/UIBaseInference.h"
+#include "story/UIBaseReward.h"
+#include "story/UIBaseScript.h"
+#include "story/UIBaseSelect.h"
+#include "story/UIBaseVNDebug.h"
 #include "story/VNTools.h"
 
 namespace Quillmoth {

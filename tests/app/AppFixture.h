@@ -8,13 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "app/AssetBundleSetting.h"
 #include "app/CommonOverlays.h"
 #include "app/Constants.h"
 #include "app/GameManager.h"
-#include "app/Initialization.h"
 #include "app/PoolManager.h"
-#include "content/AssetBundleSetting.h"
 #include "content/TextManager.h"
+#include "game/GameComponents.h"
+#include "game/Initialization.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 
@@ -31,7 +32,7 @@ protected:
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_Folder);
         std::filesystem::create_directories(m_Folder);
-        RegisterAppComponents();
+        RegisterGameComponents();
         AssetBundleSetting::Reset();
         TextManager::DisposeInstance();
     }

@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "../platform/TestSupport.h"
 #include "AppFixture.h"
-#include "app/EncryptManager.h"
 #include "app/EnumExtension.h"
-#include "app/PreferenceManager.h"
 #include "app/TextExtension.h"
 #include "app/TimeExtension.h"
 #include "app/UtilManager.h"
 #include "app/YieldManager.h"
 #include "data/DataManager.h"
-#include "../platform/TestSupport.h"
+#include "platform/EncryptManager.h"
+#include "platform/PreferenceManager.h"
 
 using namespace Quillmoth;
 using Testing::AppFixture;

@@ -6,20 +6,49 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "AppFixture.h"
 #include "app/OverlaySupport.h"
+#include "game/GameOverlayServices.h"
+#include "game/GameSeams.h"
+#include "platform/Seam.h"
 #include "platform/touch.h"
 
 namespace Quillmoth::Testing {
+
+// The game's overlay services, with the test's own item quantities and screens.
+class TestOverlayServices final : public GameOverlayServices {
+public:
+    std::function<int64_t(int)> itemQty;      // owned quantities, when the test has them
+    std::function<void(Enum)> shopOpener;     // the shop, when the test has one
+    std::function<void()> settingOpener;      // the settings screen, when the test has one
+    std::function<void(Enum)> lobbyNotifier;  // the lobby, when the test has one
+
+    int64_t GetItemQty(int itemCode) override { return itemQty ? itemQty(itemCode) : 0; }
+    void OpenShop(Enum notify) override {
+        if (shopOpener) shopOpener(notify);
+    }
+    void OpenSetting() override {
+        if (settingOpener) settingOpener();
+    }
+    void NotifyLobby(Enum notify) override {
+        if (lobbyNotifier) lobbyNotifier(notify);
+    }
+};
 
 class OverlayFixture : public AppFixture {
 protected:
     std::vector<std::string> m_Sounds;  // "CONFIRM", or "REWARD@SFX" for a sound of the SFX bundle
     Node* m_Root = nullptr;             // the UI root
+    TestOverlayServices* m_Services = nullptr;  // installed for the test
 
     void SetUp() override {
         AppFixture::SetUp();
         OverlaySupport::Reset();
+        auto services = std::make_unique<TestOverlayServices>();
+        m_Services = services.get();
+        Seam<OverlayServices>::Install(std::move(services));
         Start();
         m_Headless->GetEngine().GetResources().AddSearchFolder(Resources::DefaultResourceFolder());
         m_Root = MakeUIRoot();
@@ -41,6 +70,8 @@ protected:
     void TearDown() override {
         OverlaySupport::Reset();
         AppFixture::TearDown();
+        m_Services = nullptr;
+        GameSeams::Reinstall();
     }
 
     // A text table (the same text in every language column).

@@ -9,8 +9,8 @@
 
 #include "../platform/TestSupport.h"
 #include "OverlayFixture.h"
-#include "app/PreferenceManager.h"
 #include "data/DataManager.h"
+#include "platform/PreferenceManager.h"
 #include "platform/button.h"
 #include "platform/label.h"
 #include "platform/particles.h"
@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override {
         OverlayFixture::SetUp();
-        OverlaySupport::SetItemQtySource([this](int code) { return m_Owned[code]; });
+        m_Services->itemQty = [this](int code) { return m_Owned[code]; };
     }
     UITopBar* PushTopBar() {
         gm()->Push<UITopBar>(Constants::kPREFAB_UI_COMMON_TOP_BAR);
@@ -106,8 +106,8 @@ TEST_F(OverlaysTest, TopBarUpdateAssetsChangesOnlyTheCountersThatChanged) {
 
 TEST_F(OverlaysTest, TopBarTouchesOpenTheShopOnItsPackagesAndTheSettings) {
     std::vector<std::string> opened;
-    OverlaySupport::SetShopOpener([&](Enum n) { opened.push_back("shop:" + std::string(n.Name())); });
-    OverlaySupport::SetSettingOpener([&] { opened.push_back("settings"); });
+    m_Services->shopOpener = ([&](Enum n) { opened.push_back("shop:" + std::string(n.Name())); });
+    m_Services->settingOpener = ([&] { opened.push_back("settings"); });
     UITopBar* bar = PushTopBar();
     for (const char* counter : {"Ticket", "Hint", "Cash", "Setting"})
         TapOn(bar->GetNode()->Find(counter));
@@ -120,7 +120,7 @@ TEST_F(OverlaysTest, TopBarTouchesOpenTheShopOnItsPackagesAndTheSettings) {
 
 TEST_F(OverlaysTest, RewardPopupRevealsAQueueOfThreeThenTellsTheLobby) {
     std::vector<std::string> lobby;
-    OverlaySupport::SetLobbyNotifier([&](Enum n) { lobby.push_back(std::string(n.Name())); });
+    m_Services->lobbyNotifier = ([&](Enum n) { lobby.push_back(std::string(n.Name())); });
     const std::deque<ItemQtyData> queue{{200, 30, 0}, {201, 2, 0}, {211, 1, 0}};
     gm()->Push<UIItemPopup>([&](UIItemPopup* p) { p->UpdateUI(&queue); },
                             Constants::kPREFAB_UI_COMMON_ITEM_POPUP);
@@ -147,7 +147,7 @@ TEST_F(OverlaysTest, RewardPopupWithoutRewardsClosesAtOnce) {
     const std::deque<ItemQtyData> empty;
     for (const std::deque<ItemQtyData>* q : {static_cast<const std::deque<ItemQtyData>*>(nullptr), &empty}) {
         int lobby = 0;
-        OverlaySupport::SetLobbyNotifier([&](Enum) { ++lobby; });
+        m_Services->lobbyNotifier = ([&](Enum) { ++lobby; });
         gm()->Push<UIItemPopup>([&](UIItemPopup* p) { p->UpdateUI(q); },
                                 Constants::kPREFAB_UI_COMMON_ITEM_POPUP);
         EXPECT_FALSE(gm()->HasKey<UIItemPopup>());

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "../platform/TestSupport.h"
+#include "app/AssetBundleSetting.h"
 #include "app/ResourceManager.h"
-#include "content/AssetBundleSetting.h"
 #include "content/BundleManager.h"
 #include "content/LocalizationSettings.h"
 #include "content/TextInitializer.h"

@@ -7,6 +7,7 @@
 #include "SoundFiles.h"
 #include "TestSupport.h"
 #include "platform/audio.h"
+#include "platform/sdl/SdlAudio.h"
 
 using namespace Quillmoth;
 

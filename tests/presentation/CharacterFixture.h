@@ -17,8 +17,9 @@
 #include "CharacterPictures.h"
 #include "app/CommonOverlays.h"
 #include "app/GameManager.h"
-#include "app/Initialization.h"
 #include "app/PoolManager.h"
+#include "game/GameComponents.h"
+#include "game/Initialization.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 #include "presentation/PresentationComponents.h"
@@ -26,7 +27,12 @@
 #include "presentation/UICharacter.h"
 #include "presentation/UICharacterSlot.h"
 #include "story/StoryManager.h"
-#include "story/UIBaseStoryViews.h"
+#include "story/UIBaseChatting.h"
+#include "story/UIBaseInference.h"
+#include "story/UIBaseReward.h"
+#include "story/UIBaseScript.h"
+#include "story/UIBaseSelect.h"
+#include "story/UIBaseVNDebug.h"
 #include "story/UIScript.h"
 #include "story/VNTools.h"
 
@@ -104,7 +110,7 @@ protected:
         Write("Test/Layer.json", R"({"name": "UICharacter", "components": [{"type": "Panel", "depth": 30},
             {"type": "UICharacter", "panelOfCharacter": "", "pathOfCharacterPrefab": "Test/Slot"}]})");
         RegisterPresentationComponents();
-        RegisterAppComponents();
+        RegisterGameComponents();
         EngineConfig config;
         config.resourceFolder = m_Folder.string();
         config.randomSeed = kSeed;

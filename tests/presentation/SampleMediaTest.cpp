@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "../platform/TestSupport.h"
+#include "app/AssetBundleSetting.h"
 #include "app/GameManager.h"
-#include "content/AssetBundleSetting.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/resources.h"
 #include "platform/sprite.h"

@@ -8,6 +8,7 @@
 
 #include "app/CommonOverlays.h"
 #include "app/GameManager.h"
+#include "game/GameComponents.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 #include "presentation/FixedPosition.h"
@@ -23,7 +24,7 @@ protected:
     std::unique_ptr<HeadlessEngine> h;
 
     void SetUp() override {
-        RegisterAppComponents();
+        RegisterGameComponents();
         RegisterPresentationComponents();
     }
     // A 2340-pixel-long phone; portrait keeps the 720 x 1280 design, landscape a 1280 x 720 one.

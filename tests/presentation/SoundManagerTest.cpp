@@ -7,8 +7,8 @@
 
 #include "../platform/SoundFiles.h"
 #include "../platform/TestSupport.h"
+#include "app/AssetBundleSetting.h"
 #include "app/GameManager.h"
-#include "content/AssetBundleSetting.h"
 #include "content/BundleManager.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "presentation/SoundManager.h"

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "../platform/TestSupport.h"
+#include "app/AssetBundleSetting.h"
 #include "app/CommonOverlays.h"
-#include "content/AssetBundleSetting.h"
+#include "game/GameComponents.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 #include "presentation/BundleSpriteInitializer.h"
@@ -112,7 +113,7 @@ protected:
     HeadlessEngine h;
 
     void SetUp() override {
-        RegisterAppComponents();
+        RegisterGameComponents();
         RegisterPresentationComponents();
         AssetBundleSetting::Reset();
         VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;

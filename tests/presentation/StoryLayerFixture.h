@@ -14,6 +14,7 @@
 
 #include "app/CommonOverlays.h"
 #include "app/GameManager.h"
+#include "game/GameComponents.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/widget.h"
@@ -36,7 +37,7 @@ protected:
     int m_CallFrame = 0;                         // frame in which the last end callback ran
 
     void SetUp() override {
-        RegisterAppComponents();
+        RegisterGameComponents();
         RegisterPresentationComponents();
         VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
         SpriteManager::DisposeInstance();

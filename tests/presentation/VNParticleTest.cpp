@@ -11,6 +11,7 @@
 
 #include "../platform/TestSupport.h"
 #include "app/CommonOverlays.h"
+#include "game/GameComponents.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 #include "presentation/PresentationComponents.h"
@@ -34,7 +35,7 @@ protected:
         Write("Particles/Rain.json", R"({"name": "Rain", "components": [{"type": "VNParticleObject"}],
                                         "children": [{"name": "Drop"}]})");
         RegisterPresentationComponents();
-        RegisterAppComponents();
+        RegisterGameComponents();
         EngineConfig config;
         config.resourceFolder = m_Folder.string();
         m_Headless = std::make_unique<HeadlessEngine>(config);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "content/AssetBundleSetting.h"
+#include "app/AssetBundleSetting.h"
 #include "platform/TestSupport.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "story/EpisodeReader.h"

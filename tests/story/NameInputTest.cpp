@@ -9,6 +9,7 @@
 #include "../app/OverlayFixture.h"
 #include "../platform/TestSupport.h"
 #include "data/DataManager.h"
+#include "game/GameComponents.h"
 #include "platform/button.h"
 #include "platform/inputfield.h"
 #include "platform/label.h"
@@ -81,7 +82,7 @@ protected:
 
 TEST(NameInputTemplate, BuildsWithEveryFieldReadAndEveryReferenceFound) {
     HeadlessEngine h;
-    RegisterAppComponents();
+    RegisterGameComponents();
     LayoutLoader::SetReportUnknownFields(true);
     LogCapture log;
     Node* layer =

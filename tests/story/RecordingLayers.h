@@ -6,8 +6,17 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "presentation/UIBaseStoryLayers.h"
-#include "story/UIBaseStoryViews.h"
+#include "presentation/UIBaseBackground.h"
+#include "presentation/UIBaseCharacter.h"
+#include "presentation/UIBaseIllust.h"
+#include "presentation/UIBaseScreenEffect.h"
+#include "presentation/UIBaseVNLayer.h"
+#include "story/UIBaseChatting.h"
+#include "story/UIBaseInference.h"
+#include "story/UIBaseReward.h"
+#include "story/UIBaseScript.h"
+#include "story/UIBaseSelect.h"
+#include "story/UIBaseVNDebug.h"
 
 namespace Quillmoth::Testing {
 

@@ -5,6 +5,7 @@
 #include "../platform/TestSupport.h"
 #include "RecordingLayers.h"
 #include "app/CommonOverlays.h"
+#include "game/GameComponents.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "story/VNScriptManager.h"
 
@@ -53,7 +54,7 @@ protected:
     RecSelect* se = nullptr;
 
     void SetUp() override {
-        RegisterAppComponents();
+        RegisterGameComponents();
         p = TestPlayer::Instance();
         Node* root = h.GetScene().CreateNode("layers");
         auto make = [&](auto* layer) {

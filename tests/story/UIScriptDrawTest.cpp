@@ -8,6 +8,7 @@
 #include "app/CommonOverlays.h"
 #include "app/Constants.h"
 #include "content/TextManager.h"
+#include "game/GameComponents.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 #include "platform/sdl/SdlCanvas.h"
@@ -26,7 +27,7 @@ protected:
     UIScript* box = nullptr;
 
     void SetUp() override {
-        RegisterAppComponents();
+        RegisterGameComponents();
         VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
         UIScript::SetUserNameProvider([] { return UIScript::UserNames{"Sora", ""}; });
         TextManager::Instance()->LoadJson(R"([{"INDEX": 2, "SCRIPT": {"ENGLISH": "Mina"}}])", true, true,

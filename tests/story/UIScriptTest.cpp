@@ -11,6 +11,7 @@
 #include "app/GameManager.h"
 #include "content/TextManager.h"
 #include "data/DataManager.h"
+#include "game/GameComponents.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 #include "platform/markup.h"
@@ -91,7 +92,7 @@ protected:
     int calls = 0;  // end callbacks
 
     void SetUp() override {
-        RegisterAppComponents();
+        RegisterGameComponents();
         VNTools::Initialization();
         UILog::ClearLog();
         UIScript::SetUserNameProvider(nullptr);
@@ -128,7 +129,7 @@ protected:
 
 TEST(ScriptTemplate, BuildsWithEveryFieldReadAndEveryReferenceFound) {
     HeadlessEngine h;
-    RegisterAppComponents();
+    RegisterGameComponents();
     LayoutLoader::SetReportUnknownFields(true);
     LogCapture log;
     Node* layer = Layout::Instantiate(Constants::kPREFAB_UI_STORY_SCRIPT, h.GetScene().CreateNode("UIRoot"));

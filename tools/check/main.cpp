@@ -16,7 +16,8 @@
 #include <system_error>
 #include <vector>
 
-#include "content/ContentCheck.h"
+#include "check/ContentCheck.h"
+#include "game/PlatformSetup.h"
 
 using namespace Quillmoth;
 
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallPlatformImplementations();
     bool quiet = false;
     std::vector<std::string> folders;
     for (int i = 1; i < argc; ++i) {

@@ -8,12 +8,16 @@
 #include <string>
 
 #include "demo/DemoScene.h"
+#include "platform/ffmpeg/FfmpegVideo.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/sdl/SdlApp.h"
+#include "platform/sdl/SdlBackends.h"
 
 using namespace Quillmoth;
 
 int main(int argc, char** argv) {
+    InstallSdlBackends();
+    InstallFfmpegVideo();
     bool headless = false;
     long frames = 0;
     std::string shot;

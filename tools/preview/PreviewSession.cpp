@@ -4,6 +4,7 @@
 // Sections: command line | reading an episode file | setting up the story scene | watching the
 // player | reloading | taps | shutting down
 #include "preview/PreviewSession.h"
+#include "game/GameComponents.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,16 +13,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AssetBundleSetting.h"
 #include "app/CommonOverlays.h"
 #include "app/Constants.h"
 #include "app/GameManager.h"
-#include "app/Initialization.h"
 #include "app/PoolManager.h"
 #include "app/UIFade.h"
-#include "content/AssetBundleSetting.h"
 #include "content/LocalizationSettings.h"
 #include "content/TextManager.h"
 #include "data/DataManager.h"
+#include "game/GameSeams.h"
+#include "game/Initialization.h"
 #include "platform/log.h"
 #include "platform/touch.h"
 #include "presentation/SoundManager.h"
@@ -268,7 +270,8 @@ bool PreviewSession::Start() {
         m_Error = "no engine to play the episode in";
         return false;
     }
-    RegisterAppComponents();
+    RegisterGameComponents();
+    GameSeams::Install();
     BuildStoryScene(engine->GetScene());
 
     // The language first: the text table keeps only the column of the language it was loaded in.

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "data/VNStoryData.h"
 #include "platform/engine.h"
-#include "story/VNStoryData.h"
 
 namespace Quillmoth {
 

@@ -14,11 +14,13 @@
 #include <iostream>
 #include <string>
 
+#include "game/PlatformSetup.h"
 #include "preview/PreviewRun.h"
 
 using namespace Quillmoth;
 
 int main(int argc, char** argv) {
+    InstallPlatformImplementations();
     PreviewOptions options;
     std::string error;
     if (!ParsePreviewArguments(argc, argv, options, error)) {

@@ -26,6 +26,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommonOverlays.h"
+#include "game/GameComponents.h"
+#include "game/GameSeams.h"
+#include "game/PlatformSetup.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 #include "platform/log.h"
@@ -156,9 +159,11 @@ bool BuildSceneFile(const std::string& file, Node* root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallPlatformImplementations();
     Options o;
     // The game's own components, so screen templates render with their layers in place.
-    RegisterAppComponents();
+    RegisterGameComponents();
+    GameSeams::Install();
     if (!ParseArguments(argc, argv, o)) {
         std::fprintf(stderr, "%s", kUsage);
         return 2;

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/video.h"
+#include "platform/ffmpeg/FfmpegVideo.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -298,7 +298,11 @@ bool FfmpegSource::Deliver(AVFrame* frame, VideoFrameQueue& queue) {
 
 }  // namespace
 
-std::unique_ptr<VideoSource> OpenVideoSource(const VideoClip& clip, std::string& error) {
+void InstallFfmpegVideo() {
+    SetVideoSourceFactory(&OpenFfmpegVideoSource);
+}
+
+std::unique_ptr<VideoSource> OpenFfmpegVideoSource(const VideoClip& clip, std::string& error) {
     auto source = std::make_unique<FfmpegSource>();
     if (!source->Open(clip, error)) return nullptr;
     return source;

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/audio.h"
 #include "platform/log.h"
+#include "platform/sdl/SdlAudio.h"
 
 namespace Quillmoth {
 

@@ -1,0 +1,108 @@
+# The include rule of the layers, run as a step of the build (and as a test):
+#   cmake -DSOURCE_DIR=<repository> -DTABLE=<layer table> [-DSTAMP=<file to touch when clean>]
+#         [-DEXTRA_FILE=<file> -DEXTRA_FOLDER=<folder of src/ it is checked as>] -P CheckLayers.cmake
+# Every .h, .inl and .cpp file directly in a folder of the table may include, by a quoted path,
+# headers of its own folder and of the folders its library links (the table's allowed folders), and,
+# by an angle path, the system headers of the SDL family, FFmpeg and curl only when its folder
+# declares them. Other quoted includes that name a folder of src/ are back-edges: each is printed
+# with its file and the check fails. A file left out of every folder of the table is not checked.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR OR NOT TABLE)
+    message(FATAL_ERROR "CheckLayers.cmake needs SOURCE_DIR and TABLE")
+endif()
+
+file(STRINGS "${TABLE}" _rows)
+set(_folders "")
+foreach(_row IN LISTS _rows)
+    string(REPLACE "|" ";" _fields "${_row}")
+    list(GET _fields 0 _folder)
+    list(GET _fields 2 _allowed)
+    list(LENGTH _fields _n)
+    set(_system "")
+    if(_n GREATER 3)
+        list(GET _fields 3 _system)
+    endif()
+    string(REPLACE "," ";" _allowed "${_allowed}")
+    string(REPLACE "," ";" _system "${_system}")
+    string(MAKE_C_IDENTIFIER "${_folder}" _id)
+    set(_allowed_${_id} "${_allowed}")
+    set(_system_${_id} "${_system}")
+    list(APPEND _folders "${_folder}")
+endforeach()
+
+# System headers that only declaring folders may include (prefixes of the angle path).
+set(_guarded_system SDL libav libsw curl/)
+
+# The folder of src/ a quoted include names: the longest folder of the table that is a prefix of its
+# directory; none for a path of no folder of the table.
+function(qm_owner_folder include out)
+    get_filename_component(_dir "${include}" DIRECTORY)
+    set(_best "")
+    set(_best_len 0)
+    foreach(_f IN LISTS _folders)
+        string(LENGTH "${_f}" _len)
+        if(_dir STREQUAL _f AND _len GREATER _best_len)
+            set(_best "${_f}")
+            set(_best_len ${_len})
+        endif()
+    endforeach()
+    set(${out} "${_best}" PARENT_SCOPE)
+endfunction()
+
+set(_problems 0)
+function(qm_check_file file folder)
+    string(MAKE_C_IDENTIFIER "${folder}" _id)
+    set(_allowed "${_allowed_${_id}}")
+    set(_system "${_system_${_id}}")
+    file(STRINGS "${file}" _lines REGEX "^[ \t]*#[ \t]*include")
+    set(_found ${_problems})
+    foreach(_line IN LISTS _lines)
+        if(_line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+            set(_inc "${CMAKE_MATCH_1}")
+            qm_owner_folder("${_inc}" _owner)
+            if(_owner AND NOT _owner IN_LIST _allowed)
+                message("${file}: includes \"${_inc}\" of src/${_owner}, which src/${folder} may not know")
+                math(EXPR _found "${_found} + 1")
+            endif()
+        elseif(_line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+            set(_inc "${CMAKE_MATCH_1}")
+            foreach(_prefix IN LISTS _guarded_system)
+                string(FIND "${_inc}" "${_prefix}" _at)
+                if(_at EQUAL 0)
+                    set(_ok FALSE)
+                    foreach(_own IN LISTS _system)
+                        string(FIND "${_inc}" "${_own}" _own_at)
+                        if(_own_at EQUAL 0)
+                            set(_ok TRUE)
+                        endif()
+                    endforeach()
+                    if(NOT _ok)
+                        message("${file}: includes <${_inc}>, which only a platform implementation may include")
+                        math(EXPR _found "${_found} + 1")
+                    endif()
+                endif()
+            endforeach()
+        endif()
+    endforeach()
+    set(_problems ${_found} PARENT_SCOPE)
+endfunction()
+
+foreach(_folder IN LISTS _folders)
+    file(GLOB _files "${SOURCE_DIR}/src/${_folder}/*.h" "${SOURCE_DIR}/src/${_folder}/*.inl"
+        "${SOURCE_DIR}/src/${_folder}/*.cpp")
+    foreach(_file IN LISTS _files)
+        qm_check_file("${_file}" "${_folder}")
+    endforeach()
+endforeach()
+if(EXTRA_FILE)
+    qm_check_file("${EXTRA_FILE}" "${EXTRA_FOLDER}")
+endif()
+
+if(_problems GREATER 0)
+    message(FATAL_ERROR "${_problems} include(s) break the layer rule (docs/layers.md)")
+endif()
+if(STAMP)
+    file(TOUCH "${STAMP}")
+endif()

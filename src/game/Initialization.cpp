@@ -1,0 +1,129 @@
+#include "game/Initialization.h"
+
+#include "platform/touch.h"
+
+#include "app/AssetBundleSetting.h"
+#include "app/CommonOverlays.h"
+#include "app/Constants.h"
+#include "app/GameManager.h"
+#include "app/OverlaySupport.h"
+#include "app/PoolManager.h"
+#include "content/BundleManager.h"
+#include "content/TextManager.h"
+#include "data/DataManager.h"
+#include "data/client/FirebaseManager.h"
+#include "game/GameComponents.h"
+#include "game/GameSeams.h"
+#include "meta/AdjustManager.h"
+#include "meta/FacebookManager.h"
+#include "meta/PrivacyManager.h"
+#include "meta/SdkSetting.h"
+#include "meta/UITitle.h"
+#include "platform/SDebug.h"
+#include "presentation/SoundManager.h"
+#include "story/StoryManager.h"
+
+namespace Quillmoth {
+
+void Initialization::Start() {
+    RegisterGameComponents();
+    GameSeams::Install();
+    // 1. the screen manager
+    GameManager::Instance()->Initialization(kTAG::UIRoot, 720.0f, 1280.0f, ScreenOrientation::Portrait);
+    // 2. the pool
+    PoolManager::Instance()->Initialization(kTAG::UIRoot);
+    // 3. what restarts repeat
+    DefaultInit();
+    m_State = kSTATE::Configured;
+    // 4. consent, then the cloud SDK, then the game
+    PrivacyManager::Instance()->Initialization();
+    m_State = kSTATE::WaitingForConsent;
+    Ref<Initialization> self(this);
+    PrivacyManager::Instance()->CheckPrivacyConsent([self] {
+        if (Initialization* s = self.Get()) s->InitFirebaseAndStartGame();
+    });
+}
+
+void Initialization::DefaultInit() {
+    TextManager::Instance()->LoadLocalTextFile("Scripts/STRING_LOCAL", true);
+    DataManager::Instance()->LoadDefaultResources();
+    PoolManager* pools = PoolManager::Instance();
+    pools->Create<UIToast>(Constants::kPREFAB_UI_COMMON_TOAST, 1);
+    pools->Create<UIPopUp>(Constants::kPREFAB_UI_POPUP, 1);
+    pools->Create<UITouchEffect>(Constants::kPREFAB_UI_COMMON_TOUCH_EFFECT, 1);
+    GameManager::Instance()->SetTouchEffectType(std::type_index(typeid(UITouchEffect)));
+}
+
+void Initialization::InitFirebaseAndStartGame() {
+    m_State = kSTATE::WaitingForCloud;
+    Ref<Initialization> self(this);
+    FirebaseManager::Instance()->CheckAndFixDependenciesAsync([self](bool success) {
+        if (!success) SDebug::LogWarning("the cloud SDK is not ready; the title screen handles sign-in failures");
+        Initialization* s = self.Get();
+        if (!s) return;
+        FirebaseManager::Instance()->Initialization();
+        s->StartGame();
+    });
+}
+
+void Initialization::StartGame() {
+    FacebookManager::Instance()->Initialization(SdkSetting::Load().FACEBOOK_APP_ID);
+    AdjustManager::Instance()->Initialization();
+    SoundManager* sound = SoundManager::Instance();
+    sound->SetAudioSourceTags(kTAG::AudioSourceForBGM, kTAG::AudioSourceForEffect, kTAG::AudioSourceForStoryEffect);
+    sound->SetRootPaths("Sounds/BGM/", "Sounds/SFX/");
+    sound->Initialization();
+    const SettingData& settings = DataManager::Instance()->GetSettingData();
+    sound->SetBGMVolume(settings.BGM_VOLUMN);
+    sound->SetSFXVolume(settings.SFX_VOLUMN);
+    PoolManager::Instance()->Create<UIAssetDirection>(Constants::kPREFAB_UI_COMMON_ASSET_DIRECTION, 1);
+    GameManager* gm = GameManager::Instance();
+    gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_COMMON_NETWORK_PROGRESS);
+    gm->Push<UITitle>(Constants::kPREFAB_UI_TITLE);
+    gm->Notify<UITitle>(UITitle::kNOTIFY::CheckValidClient);
+    m_State = kSTATE::Started;
+}
+
+void Initialization::ReStart() {
+    Ref<Initialization> self(this);
+    GameManager::Instance()->Clear([self] {
+        SoundManager::DisposeInstance();
+        PoolManager::Instance()->Clear();
+        BundleManager::DisposeInstance();
+        DataManager::DisposeInstance();
+        StoryManager::DisposeInstance();
+        AssetBundleSetting::Reset();
+        OverlaySupport::Reset();
+        GameSeams::Reinstall();
+        if (Initialization* s = self.Get()) {
+            s->DefaultInit();
+            s->StartGame();
+        }
+    });
+}
+
+Node* BuildGameScene(Scene& scene) {
+    RegisterGameComponents();
+    GameSeams::Install();
+    // Pictures the game keeps in memory: a story step shows a background, up to a few characters
+    // and an illustration, each a few megabytes; what is not shown is released first.
+    if (Engine* e = Engine::Current()) e->GetTextures().SetBudgetBytes(kTEXTURE_BUDGET_BYTES);
+    // Touches reach buttons from the first frame (the title, a choice on an episode's first record).
+    UIEventSystem::Ensure(scene);
+    Node* root = scene.CreateNode("UIRoot");
+    root->SetTag("UIRoot");
+    root->SetSurviveRestart(true);
+    Node* camera = root->CreateChild("MainCamera");
+    camera->SetTag("MainCamera");
+    Camera* cam = camera->AddComponent<Camera>();
+    cam->SetDepth(-1);  // the story is drawn below the interface
+    for (const char* tag : {"AudioSourceForBGM", "AudioSourceForEffect", "AudioSourceForStoryEffect"}) {
+        scene.CreateNode(tag)->SetTag(tag);
+    }
+    Node* init = scene.CreateNode("Initialization");
+    init->SetTag("Initialization");
+    init->AddComponent<Initialization>();
+    return root;
+}
+
+}  // namespace Quillmoth

@@ -1,0 +1,9 @@
+#include "meta/AdjustManager.h"
+
+namespace Quillmoth {
+
+void AdjustManager::Initialization() {
+    m_Initialized = true;
+}
+
+}  // namespace Quillmoth

@@ -1,0 +1,13 @@
+#include "platform/SDebug.h"
+
+namespace Quillmoth {
+
+bool SDebug::isDebugBuild() {
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
+}  // namespace Quillmoth

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "../platform/TestSupport.h"
+#include "app/AppFixture.h"
+#include "app/PopupManager.h"
+#include "app/UIPopUp.h"
+#include "data/DataManager.h"
+#include "data/client/FirebaseManager.h"
+#include "meta/AdjustManager.h"
+#include "meta/FacebookManager.h"
+#include "meta/PrivacyManager.h"
+#include "meta/SdkSetting.h"
+#include "meta/UITitle.h"
+#include "platform/PreferenceManager.h"
+#include "presentation/SoundManager.h"
+
+using namespace Quillmoth;
+using Testing::AppFixture;
+
+namespace {
+
+class StartupTest : public AppFixture {
+protected:
+    Initialization* Boot() {
+        Start({1080, 2340}, Resources::DefaultResourceFolder());
+        BuildGameScene(m_Headless->GetScene());
+        return m_Headless->GetScene().FindWithTag("Initialization")->GetComponent<Initialization>();
+    }
+};
+
+TEST_F(StartupTest, RunsToThePushedAndNotifiedTitle) {
+    Testing::LogCapture log;
+    Initialization* init = Boot();
+    ASSERT_NE(init, nullptr);
+    m_Headless->Step();  // Start: managers configured, waiting for consent
+    EXPECT_EQ(init->State(), Initialization::kSTATE::WaitingForConsent);
+    GameManager* gm = GameManager::Instance();
+    EXPECT_NEAR(gm->Ratio.y, 1.21875f, 1e-5) << "the screen-size rule ran on the device's size";
+    EXPECT_TRUE(m_Headless->GetDevice().KeepScreenAwake());
+    EXPECT_EQ(m_Headless->GetEngine().TargetFrameRate(), 60);
+    EXPECT_FALSE(gm->HasKey<UITitle>()) << "nothing before consent";
+    m_Headless->Step();  // consent answered: the cloud check starts
+    EXPECT_EQ(init->State(), Initialization::kSTATE::WaitingForCloud);
+    m_Headless->Step();  // cloud answered: the game starts
+    EXPECT_EQ(init->State(), Initialization::kSTATE::Started);
+    EXPECT_TRUE(FirebaseManager::Instance()->IsInitialized());
+    EXPECT_TRUE(FacebookManager::Instance()->IsInitialized());
+    EXPECT_EQ(FacebookManager::Instance()->AppId().size(), 16u);
+    EXPECT_TRUE(AdjustManager::Instance()->IsInitialized());
+    EXPECT_TRUE(SoundManager::Instance()->IsInitialized());
+    EXPECT_TRUE(gm->HasKey<UINetworkProgress>());
+    EXPECT_FALSE(gm->IsActive<UINetworkProgress>());
+    ASSERT_TRUE(gm->HasKey<UITitle>());
+    EXPECT_TRUE(gm->IsTop<UITitle>());
+    EXPECT_EQ(gm->GetObject<UITitle>()->ValidationRequests(), 1);
+    EXPECT_TRUE(PoolManager::Instance()->HasKey<UIToast>());
+    EXPECT_TRUE(PoolManager::Instance()->HasKey<UIPopUp>());
+    EXPECT_TRUE(PoolManager::Instance()->HasKey<UITouchEffect>());
+    EXPECT_TRUE(PoolManager::Instance()->HasKey<UIAssetDirection>());
+    EXPECT_EQ(gm->GetObject<UITitle>()->GetNode()->Parent(), gm->GetUIRoot());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0) << (log.m_Lines.empty() ? "" : log.m_Lines[0].second);
+}
+
+TEST_F(StartupTest, RestartClearsLayersAndPoolsRereadsSettingsAndPushesTheTitleAgain) {
+    Initialization* init = Boot();
+    m_Headless->StepFrames(3);
+    ASSERT_EQ(init->State(), Initialization::kSTATE::Started);
+    Ref<UITitle> oldTitle(GameManager::Instance()->GetObject<UITitle>());
+    Ref<SoundManager> oldSound(SoundManager::Instance());
+    // A setting changed on disk since start-up.
+    SettingData s;
+    s.BGM_VOLUMN = 0.3f;
+    PreferenceManager::Instance()->Save(s, PreferenceManager::kTYPE::None);
+    PoolManager::Instance()->Pop<UIToast>();  // one toast in use
+    // An open popup, whose buttons must not be run by the restart.
+    int popupCallbacks = 0;
+    PopupManager::Instance()->ShowYesNo("Leave?", [&] { ++popupCallbacks; }, [&] { ++popupCallbacks; });
+    ASSERT_TRUE(GameManager::Instance()->IsActivePopup());
+    Ref<UIPopUp> openPopup;
+    std::vector<UIPopUp*> popups;
+    GameManager::Instance()->GetUIRoot()->GetComponentsInChildren(popups);
+    for (UIPopUp* p : popups) {
+        if (p->IsInUse()) openPopup = Ref<UIPopUp>(p);
+    }
+    ASSERT_TRUE(openPopup);
+    init->ReStart();
+    m_Headless->Step();
+    EXPECT_FALSE(openPopup) << "the open popup is gone with the screens";
+    EXPECT_FALSE(GameManager::Instance()->IsActivePopup());
+    EXPECT_EQ(popupCallbacks, 0);
+    EXPECT_FALSE(oldTitle) << "every earlier layer is gone";
+    EXPECT_FALSE(oldSound) << "the sound manager was disposed and made anew";
+    GameManager* gm = GameManager::Instance();
+    ASSERT_TRUE(gm->HasKey<UITitle>());
+    EXPECT_EQ(gm->GetObject<UITitle>()->ValidationRequests(), 1);
+    EXPECT_TRUE(gm->HasKey<UINetworkProgress>());
+    EXPECT_EQ(gm->RegisteredCount(), 2u);
+    EXPECT_FLOAT_EQ(DataManager::Instance()->GetSettingData().BGM_VOLUMN, 0.3f);
+    EXPECT_FLOAT_EQ(SoundManager::Instance()->BGMVolume(), 0.3f);
+    EXPECT_EQ(PoolManager::Instance()->IdleCount<UIToast>(), 1u) << "the pool was built again from nothing";
+}
+
+TEST_F(StartupTest, AMissingUIRootLeavesLayersWithoutAParent) {
+    Start({720, 1280}, Resources::DefaultResourceFolder());
+    Testing::LogCapture log;
+    GameManager::Instance()->InitUIRootTag(kTAG::UIRoot);
+    EXPECT_EQ(GameManager::Instance()->GetUIRoot(), nullptr);
+    GameManager::Instance()->Push<UITitle>(Constants::kPREFAB_UI_TITLE);
+    ASSERT_TRUE(GameManager::Instance()->HasKey<UITitle>());
+    EXPECT_EQ(GameManager::Instance()->GetObject<UITitle>()->GetNode()->Parent(), nullptr);
+}
+
+TEST(Constants, TemplatePathsFollowFolderAndClass) {
+    EXPECT_STREQ(Constants::kPREFAB_UI_COMMON_TOAST, "Prefabs/UI/Common/UIToast");
+    EXPECT_STREQ(Constants::kPREFAB_UI_STORY_SCRIPT, "Prefabs/UI/Story/UIScript");
+    EXPECT_STREQ(Constants::kPREFAB_UI_COMMON_TOP_BAR, "Prefabs/UI/Common/UITopbar");
+    std::set<std::string> unique;
+    for (const char* p : Constants::kALL_PREFAB_PATHS) {
+        EXPECT_EQ(std::string(p).rfind("Prefabs/UI/", 0), 0u) << p;
+        unique.insert(p);
+    }
+    EXPECT_EQ(unique.size(), 79u);
+}
+
+}  // namespace
