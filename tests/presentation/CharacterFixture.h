@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -189,10 +190,11 @@ protected:
         d.POSITION = place;
         return d;
     }
-    // Shows one step and returns how often its end callback ran before UpdateUI returned.
+    // Shows one step and returns how often its end callback ran before UpdateUI returned. The layer
+    // may call the callback on a later frame, so without `calls` it counts into a counter of the
+    // fixture's own, which lives as long as the layer.
     int Show(UICharacter* layer, std::vector<VNCharacterData> list, int* calls = nullptr) {
-        int local = 0;
-        int* counter = calls ? calls : &local;
+        int* counter = calls ? calls : &m_ShowCalls.emplace_back(0);
         layer->UpdateUI(list, 0, [counter] { ++*counter; });
         return *counter;
     }
@@ -204,6 +206,7 @@ protected:
     std::unique_ptr<HeadlessEngine> m_Headless;  // the engine under test
     Node* m_Camera = nullptr;                    // the story camera's node
     std::vector<TexturePtr> m_Held;              // pictures made for the test
+    std::deque<int> m_ShowCalls;                 // end-callback counts of Show calls given none
 };
 
 }  // namespace Quillmoth::Testing
