@@ -140,10 +140,9 @@ std::optional<SelectSupport::kROUTE> UISelectSlot::RouteOf(kSTATE state) const {
             return SelectSupport::kROUTE::ObjectPopup;
         case kSTATE::NeedAd:
             return SelectSupport::kROUTE::RewardedAd;
-        case kSTATE::PurcaseObject:
-            return SelectSupport::kROUTE::UseObject;
         case kSTATE::Normal:
         case kSTATE::Purchased:
+        case kSTATE::PurcaseObject:
         case kSTATE::Unknown:
             break;
     }
@@ -180,11 +179,9 @@ void UISelectSlot::OnTouch() {
         case kSTATE::NeedAd:
             Send(SelectSupport::kROUTE::RewardedAd, &UISelectSlot::MoveToSelect);
             break;
-        case kSTATE::PurcaseObject:
-            Send(SelectSupport::kROUTE::UseObject, &UISelectSlot::ContinueToSelect);
-            break;
         case kSTATE::Normal:
         case kSTATE::Purchased:
+        case kSTATE::PurcaseObject:
         case kSTATE::Unknown:
             ContinueToSelect();
             break;

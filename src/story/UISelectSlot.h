@@ -18,8 +18,8 @@
 // A tap (OnTouch): a special-selector button runs its own callback after the touch sound. Otherwise
 // by state: NeedPurchase buys the option (route BuySelect), then goes on; NeedObject opens the object
 // popup (route ObjectPopup) and refreshes the display when it closes; NeedAd shows an advertisement
-// (route RewardedAd) and enters the branch when it grants the reward; PurcaseObject uses the object
-// (route UseObject), then goes on; Normal and Purchased go on. Going on: an option with rewards asks
+// (route RewardedAd) and enters the branch when it grants the reward; Normal, Purchased and
+// PurcaseObject (the object is owned: nothing is spent) go on. Going on: an option with rewards asks
 // for them (route RewardSelect), then enters the branch; one without enters at once. A path whose
 // route is missing is refused (SelectSupport::Refuse) before any touch sound and leaves the choice
 // on screen; a taken path plays kSFX::PURCHASE when the option names a pay item, else kSFX::CHOICE.

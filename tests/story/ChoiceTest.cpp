@@ -192,6 +192,23 @@ TEST_F(ChoiceTest, AFreeOptionTappedEntersItsBranchAndGivesTheButtonsBack) {
     EXPECT_TRUE(refused.empty());
 }
 
+TEST_F(ChoiceTest, AnOptionWhoseObjectIsOwnedGoesOnLikeAFreeOne) {
+    // The object is the player's: nothing is spent and no route is asked, the option's own branch
+    // comes at once (with the pay item's sound).
+    SelectSupport::Questions q;
+    q.IsObjectItem = [](int item) { return item >= 500; };
+    q.GetItemQty = [](int item) -> int64_t { return item == 501 ? 3 : 0; };
+    SelectSupport::SetQuestions(q);
+    PlayChoice({Option(14, 4, {}, {501, 1}), Option(99, 6)});
+    ASSERT_EQ(Slot(0)->GetState(), kSTATE::PurcaseObject);
+    TapOn(Buttons()[0]->GetNode());
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(TakeSounds(), std::vector<std::string>{"PURCHASE@SFX"});
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(sm->GetCurrentIndex(), 5) << "the branch after caption 4";
+    EXPECT_EQ(sm->GetSelectIndexs(), std::vector<int>{14});
+}
+
 TEST_F(ChoiceTest, PathsWithoutARouteAreRefusedAndTheChoiceStays) {
     struct Case {
         const char* what;
@@ -206,8 +223,8 @@ TEST_F(ChoiceTest, PathsWithoutARouteAreRefusedAndTheChoiceStays) {
         {"gems", Option(11, 2, {}, {200, 10}), kROUTE::BuySelect},
         {"an advertisement", Option(12, 2, {}, {}, true), kROUTE::RewardedAd},
         {"an object not owned", Option(13, 2, {}, {500, 1}), kROUTE::ObjectPopup},
-        {"an owned object", Option(14, 2, {}, {501, 1}), kROUTE::UseObject},
         {"a free option with rewards", Option(15, 2, {5}), kROUTE::RewardSelect},
+        {"an owned object with rewards", Option(16, 2, {5}, {501, 1}), kROUTE::RewardSelect},
     };
     for (const Case& c : cases) {
         refused.clear();
