@@ -49,8 +49,8 @@ Task StoryManager::FadeOut(Channel channel) {
     for (;;) {
         if (t < 0.0f) break;
         t -= Engine::Current()->Time().deltaTime;
-        // The last frame would compute a volume below 0: the channel never goes negative.
-        const float volume = SettingVolume(channel) * std::max(0.0f, t * 0.5f);
+        // The last frame computes a volume below 0; the sound manager's channels clamp to 0 to 1.
+        const float volume = SettingVolume(channel) * t * 0.5f;
         if (channel == Channel::Music) SoundManager::Instance()->SetBGMChannelVolume(volume);
         else SoundManager::Instance()->SetStoryEffectVolume(volume);
         co_await WaitFrame();

@@ -110,21 +110,27 @@ TEST_F(StoryManagerTest, MusicFadesOutOverTwoSecondsAndANewNameStopsTheFade) {
     EXPECT_EQ(sound->CurrentBGM(), "NIGHT");
 }
 
-TEST_F(StoryManagerTest, TheFadesLastFrameNeverGoesBelowZero) {
+TEST_F(StoryManagerTest, AStoryEffectFadesWithItsSettingAndEndsStoppedAtTheSetting) {
     SoundManager* sound = SoundManager::Instance();
+    DataManager::Instance()->GetSettingData().SFX_VOLUMN = 0.6f;
     VNSoundData fx;
     fx.SFX = "DOOR";
     sm->PlayEffect(fx);
     VNSoundData fade;
     fade.SFX = "1";
     sm->PlayEffect(fade);
-    float lowest = 1.0f;
+    std::vector<float> volumes;
     for (int i = 0; i < 8; ++i) {
         m_Headless->Step(0.3);  // 2 is not a multiple of 0.3: the last step overshoots
-        lowest = std::min(lowest, sound->StoryEffectVolume());
+        volumes.push_back(sound->StoryEffectVolume());
     }
-    EXPECT_GE(lowest, 0.0f);
+    // 0.6 * t / 2 with t = 1.7, 1.4, ... 0.2; t = -0.1 gives a negative volume, which the channel
+    // holds at 0; the next frame finds t below 0: stopped, the channel back at the setting.
+    const std::vector<float> expect{0.51f, 0.42f, 0.33f, 0.24f, 0.15f, 0.06f, 0.0f, 0.6f};
+    for (size_t i = 0; i < expect.size(); ++i)
+        EXPECT_NEAR(volumes[i], expect[i], 1e-4) << "frame " << i + 1;
     EXPECT_EQ(sound->CurrentStoryEffect(), "");
+    EXPECT_FALSE(sm->IsFadingEffect());
 }
 
 TEST_F(StoryManagerTest, MergedLinesCarryTheUserNameAndGoToTheLogOnce) {
