@@ -24,6 +24,66 @@ std::shared_ptr<PictureDecoder>& InstalledDecoder() {
     return decoder;
 }
 
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+uint16_t BigEndian16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+// The size a PNG or JPEG file says it has, read from its header before anything is decoded; false
+// for other formats and for a header that names no size.
+bool HeaderSize(const ByteBuffer& bytes, uint64_t& width, uint64_t& height) {
+    const size_t n = bytes.size();
+    const uint8_t* b = bytes.data();
+    static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n >= 24 && std::memcmp(b, kPng, 8) == 0 && std::memcmp(b + 12, "IHDR", 4) == 0) {
+        width = BigEndian32(b + 16);
+        height = BigEndian32(b + 20);
+        return true;
+    }
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    // JPEG: segments up to the first start-of-frame marker, which holds the size.
+    size_t i = 2;
+    while (i + 4 <= n) {
+        if (b[i] != 0xFF) return false;
+        const uint8_t marker = b[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false;  // end of picture, start of scan
+        const size_t length = BigEndian16(b + i + 2);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (i + 9 > n) return false;
+            height = BigEndian16(b + i + 5);
+            width = BigEndian16(b + i + 7);
+            return true;
+        }
+        if (length < 2) return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+bool SizeAllowed(uint64_t width, uint64_t height) {
+    return width <= static_cast<uint64_t>(Texture::kMAX_PICTURE_SIDE) &&
+           height <= static_cast<uint64_t>(Texture::kMAX_PICTURE_SIDE) &&
+           width * height <= Texture::kMAX_PICTURE_PIXELS;
+}
+
+std::string SizeRefusal(const std::string& name, uint64_t width, uint64_t height) {
+    return "picture \"" + name + "\" is " + std::to_string(width) + " by " + std::to_string(height) +
+           " pixels, larger than a picture may be (" + std::to_string(Texture::kMAX_PICTURE_SIDE) +
+           " pixels a side, " + std::to_string(Texture::kMAX_PICTURE_PIXELS) + " pixels in all)";
+}
+
 }  // namespace
 
 void SetPictureDecoder(std::shared_ptr<PictureDecoder> decoder) {
@@ -81,9 +141,19 @@ std::shared_ptr<Texture> Texture::Decode(const ByteBuffer& bytes, std::string na
         return nullptr;
     };
     if (bytes.empty()) return fail("picture \"" + name + "\" is empty");
+    // The size is checked before decoding where the header tells it (PNG, JPEG), so a forged header
+    // cannot make the decoder take gigabytes, and after decoding for the other formats.
+    uint64_t headerWidth = 0, headerHeight = 0;
+    if (HeaderSize(bytes, headerWidth, headerHeight) && !SizeAllowed(headerWidth, headerHeight)) {
+        return fail(SizeRefusal(name, headerWidth, headerHeight));
+    }
     const std::shared_ptr<PictureDecoder> decoder = GetPictureDecoder();
     if (!decoder) return fail("picture \"" + name + "\" cannot be decoded: no picture decoder is installed");
-    return decoder->Decode(bytes, std::move(name), error);
+    std::shared_ptr<Texture> t = decoder->Decode(bytes, name, error);
+    if (t && !SizeAllowed(static_cast<uint64_t>(t->Width()), static_cast<uint64_t>(t->Height()))) {
+        return fail(SizeRefusal(name, static_cast<uint64_t>(t->Width()), static_cast<uint64_t>(t->Height())));
+    }
+    return t;
 }
 
 void Texture::ApplyRegion(Region r) {

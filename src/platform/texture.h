@@ -45,8 +45,12 @@ public:
     static std::shared_ptr<Texture> FromRGBA(int width, int height, const uint8_t* rgba, std::string name = {});
     // A texture taking over `pixels` (width * height * 4 RGBA bytes); none for a wrong size.
     static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> pixels, std::string name = {});
+    // Pictures larger than this are refused (a phone's texture limit, and the memory of one screen).
+    static constexpr int kMAX_PICTURE_SIDE = 8192;                  // pixels
+    static constexpr uint64_t kMAX_PICTURE_PIXELS = 4096u * 4096u;  // width x height
     // Decodes an image file's bytes with the installed PictureDecoder; none, with a warning, when
-    // the bytes are not a picture.
+    // the bytes are not a picture or the picture is larger than kMAX_PICTURE_SIDE or
+    // kMAX_PICTURE_PIXELS.
     static std::shared_ptr<Texture> Decode(const ByteBuffer& bytes, std::string name);
     // The same without logging: the reason of a failure goes to `error` (any thread).
     static std::shared_ptr<Texture> Decode(const ByteBuffer& bytes, std::string name, std::string* error);

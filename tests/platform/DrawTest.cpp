@@ -1,5 +1,7 @@
 // Drawing checks: frames drawn by the headless engine are read back pixel by pixel.
 #include <array>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -507,6 +509,85 @@ TEST(CanvasClear, IsSkippedOnlyWhenAnOpaquePictureCoversTheWholeTarget) {
     ASSERT_TRUE(canvas->ReadPixel(48, 10, p));
     EXPECT_EQ(p[2], 255) << "reading back carries out a clear that nothing covered";
     EXPECT_EQ(p[0], 0);
+}
+
+TEST(Texture, PicturesLargerThanTheLimitAreRefusedWithAMessage) {
+    const auto fileBytes = [](const char* relative) {
+        std::ifstream in(std::string(QM_SOURCE_DIR) + "/" + relative, std::ios::binary);
+        return ByteBuffer(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // A real PNG whose header claims another size (refused before its data is decoded).
+    const ByteBuffer png = fileBytes("resources/Textures/ScreenEffect/fx_flash.png");
+    ASSERT_GT(png.size(), 24u);
+    const auto pngOfSize = [&](uint32_t w, uint32_t h) {
+        ByteBuffer b = png;
+        for (int i = 0; i < 4; ++i) {
+            b[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+            b[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+        }
+        return b;
+    };
+    // A JPEG header up to its frame marker.
+    const auto jpegOfSize = [](uint16_t w, uint16_t h) {
+        return ByteBuffer{0xFF,
+                          0xD8,
+                          0xFF,
+                          0xE0,
+                          0,
+                          4,
+                          'J',
+                          'F',
+                          0xFF,
+                          0xC0,
+                          0,
+                          17,
+                          8,
+                          static_cast<uint8_t>(h >> 8),
+                          static_cast<uint8_t>(h),
+                          static_cast<uint8_t>(w >> 8),
+                          static_cast<uint8_t>(w),
+                          3,
+                          1,
+                          0x22,
+                          0,
+                          2,
+                          0x11,
+                          1,
+                          3,
+                          0x11,
+                          1};
+    };
+    // A whole picture in a format whose size is only known once decoded (portable pixmap).
+    const auto pnm = [](int w, int h) {
+        const std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        ByteBuffer b(head.begin(), head.end());
+        b.resize(b.size() + static_cast<size_t>(w) * h * 3, 0x80);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        ByteBuffer bytes;
+    };
+    const Case refused[] = {
+        {"a PNG wider than a side may be", pngOfSize(8193, 16)},
+        {"a PNG of a hundred thousand pixels a side", pngOfSize(100000, 100000)},
+        {"a PNG within the sides but over the pixel count", pngOfSize(8192, 4096)},
+        {"a JPEG taller than a side may be", jpegOfSize(16, 60000)},
+        {"a decoded picture wider than a side may be", pnm(Texture::kMAX_PICTURE_SIDE + 1, 1)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        Testing::LogCapture log;
+        EXPECT_EQ(Texture::Decode(c.bytes, "Big/picture"), nullptr);
+        EXPECT_TRUE(log.AnyWarningContains("\"Big/picture\" is ")) << "the message names the picture";
+        EXPECT_TRUE(log.AnyWarningContains("larger than a picture may be"));
+    }
+    TexturePtr fine = Texture::Decode(png, "fine");
+    ASSERT_NE(fine, nullptr) << "the real picture is within the limits";
+    EXPECT_EQ(fine->Width(), 760);
+    TexturePtr edge = Texture::Decode(pnm(Texture::kMAX_PICTURE_SIDE, 1), "edge");
+    ASSERT_NE(edge, nullptr) << "a side of exactly the limit is allowed";
+    EXPECT_EQ(edge->Width(), Texture::kMAX_PICTURE_SIDE);
 }
 
 TEST(TextureCache, StaysWithinItsBudgetAndKeepsWhatIsInUse) {
