@@ -285,6 +285,41 @@ TEST_F(VideoClipTest, AClipThatCannotBeOpenedIsReportedAtOnce) {
     }
 }
 
+TEST_F(VideoClipTest, APlaylistUnderAClipsNameOpensNoOtherFile) {
+    // Formats that name other files, each naming a real clip beside it; under any name, from a file
+    // or from bytes, none may open: the clip would be read from outside its bundle.
+    MakeRedThenBlue("real.mp4", H264Args());
+    MakeRedThenBlue("real.ts", "-c:v mpeg2video -q:v 3");
+    const auto real = (m_Folder / "Clips" / "real.mp4").string();
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"an HLS playlist", "list.mp4",
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nreal.ts\n#EXT-X-ENDLIST\n"},
+        {"an HLS playlist with its own extension", "list.m3u8",
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nreal.ts\n#EXT-X-ENDLIST\n"},
+        {"a concat list", "list.webm", "ffconcat version 1.0\nfile 'real.mp4'\n"},
+        {"a concat list with a full path", "full.mkv", "ffconcat version 1.0\nfile '" + real + "'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = m_Folder / "Clips" / c.file;
+        std::ofstream(file, std::ios::binary) << c.text;
+        const VideoClip clips[] = {VideoClip::FromFile(file.string()),
+                                   VideoClip::FromBytes(std::make_shared<ByteBuffer>(ReadAll(file)), c.file)};
+        for (const VideoClip& clip : clips) {
+            LogCapture log;
+            EXPECT_FALSE(m_Player->SetClip(clip));
+            EXPECT_TRUE(m_Player->LoadFailed());
+            EXPECT_TRUE(log.AnyWarningContains(c.file)) << "the warning names the clip";
+        }
+    }
+    EXPECT_TRUE(m_Player->SetClip(VideoClip::FromFile(real))) << "the clip they name opens by itself";
+}
+
 TEST_F(VideoClipTest, AClipCutShortEndsWhereItsDataEnds) {
     // The index first (faststart), then only half of the frames' data.
     const auto file = Make("cut.mp4", "-f lavfi -i testsrc=size=160x120:rate=30 -t 2",

@@ -2,8 +2,9 @@
 // libavcodec (H.264 and the other codecs of the installed build) and libswscale (to RGBA).
 //
 // Open runs on the caller's thread: it reads the container header (from a file, or from memory
-// through a custom reader), picks the best video stream and opens its decoder with one thread, so
-// a clip decodes on exactly one worker: the VideoStream's. Run then belongs to that worker: it
+// through a custom reader; only the containers of the game's clip kinds, and only from the local
+// disk, so a playlist in a bundle opens nothing else), picks the best video stream and opens its decoder with
+// one thread, so a clip decodes on exactly one worker: the VideoStream's. Run then belongs to that worker: it
 // reads packets of the video stream only, decodes them, converts each frame into a free buffer of
 // the frame queue and publishes it with its clip time (presentation time minus the stream's start).
 // A frame whose time the frame loop has already passed is decoded (later frames need it) but not
@@ -31,6 +32,13 @@ constexpr int kIO_BUFFER_BYTES = 64 * 1024;   // read-ahead of the in-memory rea
 constexpr int kMAX_SIDE = 8192;               // pixels; larger frames are refused at open
 constexpr double kDEFAULT_FRAME_RATE = 30.0;  // frames per second when the clip does not say
 constexpr int kMAX_BAD_PACKETS = 64;          // packets the decoder may refuse before it gives up
+// The containers of the clip extensions the game reads (VideoClip::Extensions), by demuxer name. A
+// playlist or list-of-files format (HLS, concat, ...) is refused, whatever the file is called, so a
+// clip can never make the demuxer open other files or addresses.
+constexpr const char* kFORMATS = "mov,mp4,matroska,webm,avi,ogg";
+// A clip file is read from the local disk only; a clip in memory may open nothing at all.
+constexpr const char* kFILE_PROTOCOLS = "file";
+constexpr const char* kMEMORY_PROTOCOLS = "none";
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -147,12 +155,15 @@ bool FfmpegSource::Open(const VideoClip& clip, std::string& error) {
         }
         m_Format->pb = m_Io;
         m_Format->flags |= AVFMT_FLAG_CUSTOM_IO;
-        r = avformat_open_input(&m_Format, nullptr, nullptr, nullptr);  // frees m_Format on failure
-    } else {
-        r = avformat_open_input(&m_Format, clip.file.c_str(), nullptr, nullptr);
     }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kFORMATS, 0);
+    av_dict_set(&options, "protocol_whitelist", clip.file.empty() ? kMEMORY_PROTOCOLS : kFILE_PROTOCOLS, 0);
+    // Frees m_Format on failure.
+    r = avformat_open_input(&m_Format, clip.file.empty() ? nullptr : clip.file.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (r < 0) {
-        error = "not a video container (" + AvError(r) + ")";
+        error = "not a video container the game reads (" + AvError(r) + ")";
         return false;
     }
     if ((r = avformat_find_stream_info(m_Format, nullptr)) < 0) {
