@@ -177,6 +177,9 @@ public:
     }
     // Adds a texture made in code under a name, so Load(name) finds it.
     void Put(const std::string& name, TexturePtr texture);
+    // Forgets which pictures were found missing, so the next Load looks again (the content the
+    // paths resolve to changed).
+    void ForgetMissing() { m_Missing.clear(); }
     // Releases the textures that nothing else holds, but for prefetched ones not asked for yet.
     void ReleaseUnused();
     void Clear();

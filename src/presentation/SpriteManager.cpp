@@ -7,6 +7,7 @@
 
 #include "app/ResourceManager.h"
 #include "app/UtilManager.h"
+#include "content/BundleManager.h"
 #include "content/TextManager.h"
 #include "platform/Seam.h"
 #include "platform/engine.h"
@@ -166,10 +167,20 @@ bool SpriteManager::FromResources() {
     return host && host->IsBuiltInResources();
 }
 
+void SpriteManager::ForgetMissingIfBundlesChanged() {
+    if (m_MissingRevision == BundleManager::Revision()) return;
+    m_MissingRevision = BundleManager::Revision();
+    m_MissingPictures.clear();
+    for (auto it = m_BundleAtlases.begin(); it != m_BundleAtlases.end();) {
+        it = it->second ? std::next(it) : m_BundleAtlases.erase(it);
+    }
+}
+
 TexturePtr SpriteManager::LoadStoryTexture(const std::string& bundleName, const std::string& path) {
     Engine* engine = Engine::Current();
     if (!engine) return nullptr;
     if (FromResources()) return engine->GetTextures().Load(path);
+    ForgetMissingIfBundlesChanged();
     // Bundle pictures live in the engine's cache under their own key, so they never collide with a
     // built-in picture of the same path and are released under the same memory budget.
     TextureCache& textures = engine->GetTextures();
@@ -199,6 +210,7 @@ void SpriteManager::PrefetchStoryTexture(const std::string& bundleName, const st
         textures.Prefetch(path);
         return;
     }
+    ForgetMissingIfBundlesChanged();
     const std::string key = "bundle/" + bundleName + "/" + path;
     if (textures.IsCached(key)) {
         textures.Prefetch(key, nullptr);  // cached: kept for the record ahead
@@ -244,6 +256,7 @@ AtlasPtr SpriteManager::LoadAtlasAsset(const std::string& bundleName, const std:
 }
 
 AtlasPtr SpriteManager::LoadBundleAtlas(const std::string& bundleName, const std::string& path) {
+    ForgetMissingIfBundlesChanged();
     const std::string key = "bundle/" + bundleName + "/" + path;
     if (auto it = m_BundleAtlases.find(key); it != m_BundleAtlases.end()) return it->second;
     AtlasPtr& slot = m_BundleAtlases[key];  // stays none when anything below fails

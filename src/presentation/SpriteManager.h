@@ -200,9 +200,12 @@ private:
     static void ApplySprite(Sprite* sprite, const std::string& name, bool pixelPerfect);
     static void ApplyTexture(TexturedWidget* widget, TexturePtr texture);
     AtlasPtr LoadBundleAtlas(const std::string& bundleName, const std::string& path);
+    // Forgets the missing pictures and atlases once the set of loaded bundles changed.
+    void ForgetMissingIfBundlesChanged();
 
     std::map<std::string, AtlasPtr> m_BundleAtlases;  // bundle atlases by "bundle/path"; none if missing
     std::set<std::string> m_MissingPictures;          // bundle pictures known to be missing
+    uint64_t m_MissingRevision = 0;                   // BundleManager::Revision() the notes belong to
 };
 
 }  // namespace Quillmoth

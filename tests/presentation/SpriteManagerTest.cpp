@@ -1,6 +1,11 @@
 // Picture and sprite naming, loading from the built-in resources or a bundle, sizing, and the two
 // initializer components.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +15,7 @@
 #include "../platform/TestSupport.h"
 #include "app/AssetBundleSetting.h"
 #include "app/CommonOverlays.h"
+#include "content/BundleManager.h"
 #include "game/GameComponents.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
@@ -277,6 +283,74 @@ TEST_F(SpriteManagerTest, InitializersSetTheirWidgetAndRemoveThemselves) {
     h.Step();
     EXPECT_EQ(root->Find("Icon")->GetComponent<BundleSpriteInitializer>(), nullptr);
     EXPECT_EQ(root->Find("Picture")->GetComponent<BundleTextureInitializer>(), nullptr);
+}
+
+// ==== bundles loaded later ===========================================================================
+
+// Bundles in use (the server setting), from a folder of this test's own.
+class BundleCacheTest : public SpriteManagerTest {
+protected:
+    std::filesystem::path m_Folder;
+
+    void SetUp() override {
+        SpriteManagerTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qm-bundle-cache-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Folder = pattern;
+        std::filesystem::create_directories(m_Folder / "Settings");
+        std::ofstream(m_Folder / "Settings/AssetBundleSetting.json") << R"({"m_BundleType": 1})";
+        h.GetEngine().GetResources().AddSearchFolder(m_Folder.string(), true);
+        AssetBundleSetting::Reset();
+        VNTools::ResourcePath = VNTools::kRESOURCE_PATH::AseetBundle;
+    }
+    void TearDown() override {
+        BundleManager::DisposeInstance();
+        AssetBundleSetting::Reset();
+        SpriteManagerTest::TearDown();
+        std::filesystem::remove_all(m_Folder);
+    }
+    static std::shared_ptr<const ByteBuffer> PictureFile() {
+        std::ifstream in(std::string(QM_SOURCE_DIR) + "/resources/Textures/BG/bg_black.png",
+                         std::ios::binary);
+        return std::make_shared<ByteBuffer>(std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(BundleCacheTest, APictureMissingBeforeItsBundleLoadedIsFoundOnceItHas) {
+    SpriteManager* sm = SpriteManager::Instance();
+    LogCapture log;
+    EXPECT_EQ(sm->LoadBackground("bg_late"), nullptr);
+    EXPECT_EQ(sm->LoadBackground("bg_late"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "remembered as missing while the bundles stay";
+
+    BundleManager::Instance()->AddBundle("bg", {{"Textures/BG/bg_late.png", PictureFile()}});
+    TexturePtr late = sm->LoadBackground("bg_late");
+    ASSERT_NE(late, nullptr) << "the new bundle holds it";
+    EXPECT_GT(late->Width(), 0);
+
+    // Released again: the cached picture stays, a picture never found is looked for again.
+    EXPECT_EQ(sm->LoadBackground("bg_other"), nullptr);
+    BundleManager::Instance()->ReleaseBundle("bg");
+    BundleManager::Instance()->AddBundle("bg", {{"Textures/BG/bg_other.png", PictureFile()}});
+    EXPECT_NE(sm->LoadBackground("bg_other"), nullptr);
+}
+
+TEST_F(BundleCacheTest, TheTextureCacheLooksAgainAfterTheBundlesChange) {
+    TextureCache& textures = h.GetEngine().GetTextures();
+    EXPECT_EQ(textures.Load("Late/picture"), nullptr);
+    std::filesystem::create_directories(m_Folder / "Late");
+    const auto bytes = PictureFile();
+    std::ofstream(m_Folder / "Late/picture.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    EXPECT_EQ(textures.Load("Late/picture"), nullptr) << "known missing: not looked for again";
+    BundleManager::Instance()->AddBundle("atlas", {});
+    EXPECT_NE(textures.Load("Late/picture"), nullptr);
+    const uint64_t before = BundleManager::Revision();
+    BundleManager::Instance()->ReleaseBundle("none loaded");
+    EXPECT_EQ(BundleManager::Revision(), before) << "releasing what is not loaded changes nothing";
+    BundleManager::DisposeInstance();
+    EXPECT_GT(BundleManager::Revision(), before) << "a manager going away releases its bundles";
 }
 
 }  // namespace
