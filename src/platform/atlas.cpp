@@ -1,77 +1,94 @@
 #include "platform/atlas.h"
 
 #include <algorithm>
-
-#include <nlohmann/json.hpp>
+#include <cstdint>
+#include <map>
+#include <vector>
 
 #include "platform/log.h"
+#include "platform/record.h"
 
 namespace Quillmoth {
 
 namespace {
-using Json = nlohmann::json;
 
-int IntField(const Json& o, const char* key, const std::string& where, int fallback = 0) {
-    auto it = o.find(key);
-    if (it == o.end()) return fallback;
-    if (!it->is_number()) {
-        Log::Warning(where + ": field \"" + key + "\" is not a number");
-        return fallback;
-    }
-    return it->get<int>();
+// The JSON form of one sprite; read by the shared record reader, which keeps each field inside an
+// int and reports wrong-typed and out-of-range values.
+struct AtlasSpriteRecord {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    std::vector<int> border;  // left, bottom, right, top
+    QM_RECORD(AtlasSpriteRecord, x, y, w, h, border)
+};
+
+// The whole file.
+struct AtlasRecord {
+    std::string image;                                 // "" for the atlas's own name
+    std::map<std::string, AtlasSpriteRecord> sprites;  // by sprite name
+    QM_RECORD(AtlasRecord, image, sprites)
+};
+
+// Whether a w x h rectangle at (x, y) lies inside a picture of that size (in 64 bits: the sums of
+// two ints may not fit one).
+bool Inside(int64_t x, int64_t y, int64_t w, int64_t h, int64_t width, int64_t height) {
+    return x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= width && y + h <= height;
 }
+
 }  // namespace
 
 std::shared_ptr<Atlas> Atlas::Parse(const std::string& text, const std::string& path, TextureCache& textures) {
-    const Json doc = Json::parse(text, nullptr, false);
+    const Json doc = ParseJson(text);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::Warning("atlas \"" + path + "\" is not a JSON object");
         return nullptr;
     }
+    AtlasRecord record;
+    RecordIssues issues;
+    ReadRecord(record, doc, issues);
+    LogRecordIssues("atlas \"" + path + "\"", "atlas", issues);
+
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string image = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (auto it = doc.find("image"); it != doc.end()) {
-        if (it->is_string()) {
-            image = it->get<std::string>();
-        } else {
-            Log::Warning("atlas \"" + path + "\": \"image\" is not a text");
-        }
-    }
+    std::string image =
+        record.image.empty() ? path.substr(slash == std::string::npos ? 0 : slash + 1) : record.image;
     // The picture's path without extension, like every resource path.
     if (const size_t dot = image.rfind('.'); dot != std::string::npos) image = image.substr(0, dot);
     TexturePtr tex = textures.Load(folder + image);
     if (!tex) Log::Warning("atlas \"" + path + "\": its picture \"" + folder + image + "\" is missing");
     auto atlas = std::make_shared<Atlas>(path, tex);
-    auto sprites = doc.find("sprites");
-    if (sprites == doc.end() || !sprites->is_object()) {
+    if (auto sprites = doc.find("sprites"); sprites == doc.end() || !sprites->is_object()) {
         Log::Warning("atlas \"" + path + "\" has no \"sprites\" object");
         return atlas;
     }
-    for (auto it = sprites->begin(); it != sprites->end(); ++it) {
-        const std::string where = "atlas \"" + path + "\", sprite \"" + it.key() + "\"";
-        if (!it->is_object()) {
-            Log::Warning(where + " is not an object");
-            continue;
-        }
+    for (auto& [name, r] : record.sprites) {
+        const std::string where = "atlas \"" + path + "\", sprite \"" + name + "\"";
         SpriteData s;
-        s.name = it.key();
-        s.x = IntField(*it, "x", where);
-        s.y = IntField(*it, "y", where);
-        s.w = IntField(*it, "w", where);
-        s.h = IntField(*it, "h", where);
-        if (auto b = it->find("border"); b != it->end()) {
-            if (b->is_array() && b->size() == 4 && std::all_of(b->begin(), b->end(), [](const Json& v) { return v.is_number(); })) {
-                s.borderLeft = (*b)[0].get<int>();
-                s.borderBottom = (*b)[1].get<int>();
-                s.borderRight = (*b)[2].get<int>();
-                s.borderTop = (*b)[3].get<int>();
+        s.name = name;
+        s.x = r.x;
+        s.y = r.y;
+        s.w = r.w;
+        s.h = r.h;
+        if (!r.border.empty()) {
+            const bool fits = r.border.size() == 4 &&
+                              std::all_of(r.border.begin(), r.border.end(), [](int b) { return b >= 0; }) &&
+                              int64_t{r.border[0]} + r.border[2] <= r.w &&
+                              int64_t{r.border[1]} + r.border[3] <= r.h;
+            if (fits) {
+                s.borderLeft = r.border[0];
+                s.borderBottom = r.border[1];
+                s.borderRight = r.border[2];
+                s.borderTop = r.border[3];
             } else {
-                Log::Warning(where + ": \"border\" must be four numbers (left, bottom, right, top)");
+                Log::Warning(where +
+                             ": \"border\" must be four numbers (left, bottom, right, top), none below 0, "
+                             "together within the sprite");
             }
         }
-        if (s.w <= 0 || s.h <= 0 || s.x < 0 || s.y < 0 ||
-            (tex && (s.x + s.w > tex->Width() || s.y + s.h > tex->Height()))) {
+        const int64_t width = tex ? tex->Width() : INT64_MAX / 2,
+                      height = tex ? tex->Height() : INT64_MAX / 2;
+        if (!Inside(s.x, s.y, s.w, s.h, width, height)) {
             Log::Warning(where + " lies outside its picture or has no size");
             continue;
         }

@@ -631,4 +631,55 @@ TEST(Atlas, BadEntriesAreSkippedWithAWarning) {
     EXPECT_EQ(Atlas::Parse("[1,2", "Atlas/Broken", h.GetEngine().GetTextures()), nullptr);
 }
 
+TEST(Atlas, RectanglesAndBordersOutsideTheirRangeAreRefusedWithoutOverflow) {
+    HeadlessEngine h;
+    h.GetEngine().GetTextures().Put("Atlas/Range",
+                                    Texture::FromPixels(64, 32, std::vector<uint8_t>(64 * 32 * 4, 255)));
+    struct Case {
+        const char* what;
+        const char* sprite;  // the sprite's JSON object
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the whole picture", R"({"x": 0, "y": 0, "w": 64, "h": 32})", true},
+        {"x + w beyond an int", R"({"x": 2147483000, "y": 0, "w": 1000, "h": 4})", false},
+        {"y + h beyond an int", R"({"x": 0, "y": 2147483647, "w": 4, "h": 2147483647})", false},
+        {"x beyond an int", R"({"x": 4294967296, "y": 0, "w": 4, "h": 4})", true},  // reported, default 0
+        {"x as a huge fraction", R"({"x": 1e300, "y": 0, "w": 4, "h": 4})", true},  // reported, default 0
+        {"one pixel past the right edge", R"({"x": 61, "y": 0, "w": 4, "h": 4})", false},
+        {"a negative width", R"({"x": 8, "y": 0, "w": -4, "h": 4})", false},
+        {"a fractional width", R"({"x": 0, "y": 0, "w": 4.5, "h": 4})", false},  // reported, default 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::LogCapture log;
+        auto atlas = Atlas::Parse(std::string(R"({"sprites": {"s": )") + c.sprite + "}}", "Atlas/Range",
+                                  h.GetEngine().GetTextures());
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_EQ(atlas->Find("s") != nullptr, c.kept);
+        if (std::string(c.what) != "the whole picture") {
+            EXPECT_TRUE(log.AnyWarningContains("Atlas/Range")) << "every refusal is reported";
+        }
+    }
+    struct Border {
+        const char* border;
+        bool kept;
+    };
+    for (const Border& b :
+         {Border{"[4, 4, 4, 4]", true}, Border{"[4, 4, 4]", false}, Border{"[-1, 0, 0, 0]", false},
+          Border{"[20, 0, 20, 0]", false}, Border{"[0, 2147483647, 0, 2147483647]", false}}) {
+        SCOPED_TRACE(b.border);
+        Testing::LogCapture log;
+        auto atlas =
+            Atlas::Parse(std::string(R"({"sprites": {"s": {"x": 0, "y": 0, "w": 32, "h": 16, "border": )") +
+                             b.border + "}}}",
+                         "Atlas/Range", h.GetEngine().GetTextures());
+        ASSERT_NE(atlas, nullptr);
+        const SpriteData* s = atlas->Find("s");
+        ASSERT_NE(s, nullptr) << "a bad border leaves the sprite without one";
+        EXPECT_EQ(s->HasBorder(), b.kept);
+        EXPECT_EQ(log.Count(LogLevel::Warning), b.kept ? 0 : 1);
+    }
+}
+
 }  // namespace
