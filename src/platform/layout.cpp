@@ -590,8 +590,12 @@ void ReadTransform(FieldBinder& nb, Node* node) {
     }
 }
 
+// Templates nest their nodes at most this deep; deeper children are skipped (a template from a
+// bundle must not run the builder's recursion, or the scene's, off the stack).
+constexpr int kMAX_NODE_DEPTH = 64;
+
 Node* BuildNode(Build& build, const Json& j, const std::string& defaultName, Node* parent,
-                const std::string& parentPath) {
+                const std::string& parentPath, int depth) {
     std::string name = defaultName;
     {
         const std::string unnamedPath = parentPath.empty() ? defaultName : parentPath + "/" + defaultName;
@@ -637,6 +641,9 @@ Node* BuildNode(Build& build, const Json& j, const std::string& defaultName, Nod
     if (const Json* children = nb.Find("children")) {
         if (!children->is_array()) {
             nb.Warn("children", std::string("expected a list of nodes, found ") + children->type_name());
+        } else if (depth + 1 >= kMAX_NODE_DEPTH && !children->empty()) {
+            nb.Warn("children",
+                    "nodes nested deeper than " + std::to_string(kMAX_NODE_DEPTH) + " levels are skipped");
         } else {
             for (size_t i = 0; i < children->size(); ++i) {
                 const Json& child = (*children)[i];
@@ -645,7 +652,7 @@ Node* BuildNode(Build& build, const Json& j, const std::string& defaultName, Nod
                             "a child must be a node object; it is skipped");
                     continue;
                 }
-                BuildNode(build, child, "Node", node, path);
+                BuildNode(build, child, "Node", node, path, depth + 1);
             }
         }
     }
@@ -760,7 +767,7 @@ Node* LayoutLoader::Instantiate(const Json& layout, const std::string& name, Nod
     Scene::BuildScope scope(*scene);
     Build build{*scene, name, {}, {}};
     // Phase 1: every node and component.
-    Node* root = BuildNode(build, layout, LastPart(name), parent, "");
+    Node* root = BuildNode(build, layout, LastPart(name), parent, "", 0);
     // Phase 2: every field, now that every node a reference may name exists.
     for (const PendingBind& p : build.binds) {
         FieldBinder binder(*p.fields, root, name, build.nodePaths[p.nodePath], *p.type);
