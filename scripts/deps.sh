@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    cmake g++ ninja-build pkg-config
+    cmake g++ clang-14 ninja-build pkg-config
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     nlohmann-json3-dev libsimdjson-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
