@@ -21,7 +21,9 @@
 
 #include "check/ContentCheck.h"
 #include "content/EpisodeWalk.h"
+#include "platform/resources.h"
 #include "presentation/SoundManager.h"
+#include "presentation/SpriteManager.h"
 
 using namespace Quillmoth;
 namespace fs = std::filesystem;
@@ -449,6 +451,40 @@ TEST_F(ContentCheckTest, MissingAssetIsReportedOnceWithItsOtherUses) {
     EXPECT_EQ(findings[0].index, 1);
     EXPECT_NE(findings[0].message.find("bg_a"), std::string::npos);
     EXPECT_NE(findings[0].message.find("2 more records"), std::string::npos) << findings[0].message;
+}
+
+TEST_F(ContentCheckTest, ABackgroundIsApprovedOnlyWhereTheGameFindsIt) {
+    // Each name reaches a picture that exists (inside the content folder or beside it); the check
+    // may approve a name only when the game's own loader, over the same folder, finds the picture.
+    WriteFile(m_Root / "beside", "bg_up.png", "x");
+    struct Case {
+        std::string name;
+        bool approved;
+    };
+    const Case cases[] = {
+        {"bg_a", true},
+        {"../../outside/bg_up", false},
+        {"../../../beside/bg_up", false},
+        {"sub/../bg_a", false},
+        {(m_Root / "content" / "Textures/BG/bg_a").string(), false},
+        {"sub\\..\\bg_a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Root / "content");
+        Content content;
+        content.files["outside/bg_up.png"] = "x";
+        content.files["Textures/BG/sub/placeholder.png"] = "x";
+        content.At(1)["BG"] = {{"IMAGE_NAME", c.name}};
+        const std::string folder = Write(content);
+        const std::vector<ContentFinding> findings = ContentCheck({folder}).Run();
+        const bool approved = findings.empty();
+        EXPECT_EQ(approved, c.approved) << Describe(findings);
+        Resources game(folder);
+        if (approved) {
+            EXPECT_TRUE(game.Exists(SpriteManager::BackgroundPath(c.name), {".png"}));
+        }
+    }
 }
 
 TEST_F(ContentCheckTest, FindingsOfAnEpisodeComeInRecordOrderWithTheirFolder) {

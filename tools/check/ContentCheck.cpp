@@ -172,18 +172,20 @@ const std::vector<std::string>& ContentCheck::Languages() {
     return languages;
 }
 
-ContentCheck::ContentCheck(std::vector<std::string> folders) : m_Folders(std::move(folders)) {}
+ContentCheck::ContentCheck(std::vector<std::string> folders) : m_Folders(std::move(folders)) {
+    m_Loaders.reserve(m_Folders.size());
+    for (const std::string& folder : m_Folders)
+        m_Loaders.emplace_back(folder.empty() ? std::string(".") : folder);
+}
 
 // ==== files ==========================================================================================
 
 std::optional<ContentCheck::Located> ContentCheck::Find(std::string_view path,
                                                         const std::vector<std::string>& extensions) const {
-    for (const std::string& folder : m_Folders) {
-        for (const std::string& ext : extensions) {
-            const fs::path file = fs::path(folder) / (std::string(path) + ext);
-            std::error_code ec;
-            if (fs::is_regular_file(file, ec)) return Located{folder, file.string()};
-        }
+    // Folder by folder, so the finding can name the folder that holds the file.
+    for (size_t i = 0; i < m_Folders.size(); ++i) {
+        std::string file = m_Loaders[i].Resolve(path, extensions);
+        if (!file.empty()) return Located{m_Folders[i], std::move(file)};
     }
     return std::nullopt;
 }

@@ -2,8 +2,9 @@
 // file and record, what would go wrong in the game.
 //
 // Content folders mirror the game's resource paths (resources/ and gamedata/ are such folders); with
-// several, a path is taken from the first folder that has it, as the game's search folders do. The
-// check reads:
+// several, a path is taken from the first folder that has it, as the game's search folders do.
+// Paths are resolved by the game's own resource loader (platform/resources.h), so a path the game
+// refuses (absolute, or with a ".." part) is never found here either. The check reads:
 //   Scripts/DIRECTION_SEQ.json   the direction sequence (required)
 //   Scripts/SELECT.json          the choice table (required)
 //   Scripts/Story/*.json         every episode, and every episode a direction row names
@@ -39,6 +40,7 @@
 #include "data/DirectionData.h"
 #include "data/VNStoryData.h"
 #include "platform/record.h"
+#include "platform/resources.h"
 
 namespace Quillmoth {
 
@@ -127,6 +129,7 @@ private:
     void CheckGameSounds();
 
     std::vector<std::string> m_Folders;         // content folders, in search order
+    std::vector<Resources> m_Loaders;           // the game's resolver over each folder alone
     std::vector<ContentFinding> m_Findings;     // what was found so far
     ContentCheckSummary m_Summary;              // what was read
     std::map<std::string, bool> m_ExistsCache;  // "path|ext,ext" -> whether a folder has it
