@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "AppFixture.h"
 #include "../platform/TestSupport.h"
 
@@ -22,7 +26,9 @@ class TestOtherLayer : public TestBaseLayer {
 public:
     const char* ClassName() const override { return "TestOtherLayer"; }
     std::vector<std::string>* m_Journal = nullptr;
+    std::function<void()> m_OnDispose;  // runs first when disposed
     void DisposeObject() override {
+        if (m_OnDispose) m_OnDispose();
         if (m_Journal) m_Journal->push_back("dispose");
         SLayer::DisposeObject();
     }
@@ -245,6 +251,34 @@ TEST_F(GameManagerTest, ClearDisposesEveryLayerWithoutRaisingTheTopEvent) {
     std::vector<SLayer*> layers;
     gm()->GetUIRoot()->GetComponentsInChildren(layers, true);
     EXPECT_TRUE(layers.empty());
+}
+
+TEST_F(GameManagerTest, ALayerDisposedByClearSeesTheRegistryAlreadyEmpty) {
+    // The registry is emptied before the layers are disposed: a layer that pops or looks up another
+    // while it is disposed finds nothing, so no layer is disposed twice and the list being walked
+    // never changes under the walk.
+    std::vector<std::string> journal;
+    gm()->Push<TestOtherLayer>("L/Other");
+    TestOtherLayer* other = gm()->GetObject<TestOtherLayer>();
+    gm()->Push<TestBaseLayer>("L/Base");
+    Ref<TestBaseLayer> base(gm()->GetObject<TestBaseLayer>());
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(base.IsAlive());
+    other->m_Journal = &journal;
+    size_t seen = 99;
+    bool found = true;
+    other->m_OnDispose = [&] {
+        seen = gm()->RegisteredCount();
+        found = gm()->GetObject<TestBaseLayer>() != nullptr;
+        gm()->Pop<TestBaseLayer>();
+    };
+    gm()->Clear([] {});
+    EXPECT_EQ(seen, 0u);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(journal, std::vector<std::string>{"dispose"}) << "disposed once";
+    EXPECT_EQ(gm()->RegisteredCount(), 0u);
+    m_Headless->Step();
+    EXPECT_FALSE(base.IsAlive()) << "the later layer is disposed by the clear itself";
 }
 
 }  // namespace
