@@ -291,6 +291,23 @@ TEST_F(PlayerTest, SkipStopsAtTheNextChoiceAndNotFromRewardsOrChoices) {
     EXPECT_EQ(Lines().size(), atEnd) << "nothing at the last record";
 }
 
+TEST_F(PlayerTest, SkipFromTheLastRecordOfABranchStopsAtAChoiceRightAfterIt) {
+    // The first record past the branch is already the common part: it ends the branch, so its own
+    // choice stops the skip instead of being read past as part of the branch.
+    LoadBranchEpisode();
+    p->TryGetStoryData(17)->SELECT.GROUP_CODE = 6;
+    p->Play(TestPlayer::kSCRIPT_TYPE::Script);
+    p->MoveToSelect(10, 16);
+    ASSERT_EQ(p->GetCurrentIndex(), 16);
+    ASSERT_EQ(p->State(), TestPlayer::kSTATE::SelectTalk);
+    p->m_Merged.clear();
+    p->Skip();
+    EXPECT_EQ(p->m_Merged, std::vector<std::string>{"common"});
+    EXPECT_EQ(p->GetCurrentIndex(), 17);
+    EXPECT_EQ(p->State(), TestPlayer::kSTATE::Select);
+    EXPECT_EQ(Lines().back(), "skip-line:common");
+}
+
 TEST_F(PlayerTest, SkipNeverStartsFromARewardOrAGuessingGame) {
     VNStoryData reward = Rec(1, "a gift");
     reward.REWARD.ITEM_CODE = 200;
