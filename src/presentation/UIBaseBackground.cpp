@@ -103,20 +103,10 @@ void UIBaseBackground::UpdateUI(VNBackgroundData& data, std::function<void()> en
     // rather than holding up the step.
     if (data.EFFECT == kEFFECT::None || !IsDefineEffect(data) || !IsActiveAndEnabled()) {
         UpdateTexture();
-        CompleteDirection();
+        CompleteEffectDirection();
         return;
     }
-    StartTask(m_Coroutine, RunDirection(data.EFFECT, data.DURATION, data.VALUE));
-}
-
-Task UIBaseBackground::RunDirection(kEFFECT effect, float duration, float value) {
-    co_await RunEffect(effect, duration, value);
-    CompleteDirection();
-}
-
-void UIBaseBackground::CompleteDirection() {
-    m_Data.reset();
-    EndDirection();
+    RunEffectDirection(RunEffect(data.EFFECT, data.DURATION, data.VALUE));
 }
 
 Task UIBaseBackground::RunEffect(kEFFECT effect, float duration, float value) {

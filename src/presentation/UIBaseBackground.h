@@ -129,12 +129,9 @@ protected:
     Task UpdateLeftToCenterMove(float duration) { return MoveX(LookOffset(), 0.0f, duration); }
 
 private:
-    // The whole direction: the effect's routine, then its end.
-    Task RunDirection(kEFFECT effect, float duration, float value);
+    void ForgetRecord() override { m_Data.reset(); }
     Task RunEffect(kEFFECT effect, float duration, float value);
     Task MoveX(float from, float to, float duration);
-    // Record forgotten, flag cleared, task handle dropped, then the end callback.
-    void CompleteDirection();
     // Default material, pixel size, alpha 1, white, position, scale and rotation back to rest.
     void ResetPicture();
     // Copies the picture shown into a textured widget just below it (the cross-fade of FadeIn).

@@ -83,17 +83,7 @@ void UIBaseScreenEffect::UpdateUI(VNScreenData& data) {
         m_IsEnableDirection = false;
         return;
     }
-    StartTask(m_Coroutine, RunDirection(data.EFFECT, data.DURATION, data.VALUE));
-}
-
-Task UIBaseScreenEffect::RunDirection(kEFFECT effect, float duration, float value) {
-    co_await RunEffect(effect, duration, value);
-    CompleteDirection();
-}
-
-void UIBaseScreenEffect::CompleteDirection() {
-    m_Data.reset();
-    EndDirection();
+    RunEffectDirection(RunEffect(data.EFFECT, data.DURATION, data.VALUE));
 }
 
 Task UIBaseScreenEffect::RunEffect(kEFFECT effect, float duration, float value) {

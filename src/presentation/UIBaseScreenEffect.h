@@ -80,13 +80,11 @@ public:
     const std::optional<VNScreenData>& GetData() const { return m_Data; }
 
 private:
-    Task RunDirection(kEFFECT effect, float duration, float value);
+    void ForgetRecord() override { m_Data.reset(); }
     Task RunEffect(kEFFECT effect, float duration, float value);
     Task UpdateFlicker(float d);
     Task UpdateFlashOut();
     Task UpdateShaking(float d);
-    // Record forgotten, flag cleared, task handle dropped.
-    void CompleteDirection();
     void SetAlpha(float a);
     void SetScale(float s);
     void SetCameraPosition(Vec3 p);

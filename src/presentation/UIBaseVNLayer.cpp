@@ -30,4 +30,18 @@ void UIBaseVNLayer::EndDirection() {
     ExecuteEndCallback();
 }
 
+void UIBaseVNLayer::RunEffectDirection(Task effect) {
+    StartTask(m_Coroutine, EffectRoutine(std::move(effect)));
+}
+
+Task UIBaseVNLayer::EffectRoutine(Task effect) {
+    co_await std::move(effect);
+    CompleteEffectDirection();
+}
+
+void UIBaseVNLayer::CompleteEffectDirection() {
+    ForgetRecord();
+    EndDirection();
+}
+
 }  // namespace Quillmoth
