@@ -1,8 +1,6 @@
-// DataManager.h: the single holder of the device settings and, from the next wave on, the server
-// record and the signed-in player's state.
-//
-// Held now: the settings record (read at start-up, written after every change) and the two values
-// kept only on the device: how far the prologue was played before sign-in and the name typed in it.
+// DataManager.h: the single holder of the player's state on the device: the settings record (read
+// at start-up, written after every change) and the two values kept only on the device: how far the
+// prologue was played before sign-in and the name typed in it.
 // Thread rule: main thread only.
 #pragma once
 

@@ -1,9 +1,8 @@
 // UITitle.h: the title screen.
 //
-// Start-up pushes it and asks it to check the client (CheckValidClient). Until the title's sign-in
-// flow exists, it answers that check by showing its layout, and a touch on it starts the local
-// prologue (the built-in episode played before sign-in); leaving the prologue shows the title
-// again.
+// Start-up pushes it and asks it to check the client (CheckValidClient). Without a sign-in flow it
+// answers that check by showing its layout, and a touch on it starts the local prologue (the
+// built-in episode played before sign-in); leaving the prologue shows the title again.
 // Thread rule: main thread only.
 #pragma once
 

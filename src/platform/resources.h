@@ -2,8 +2,8 @@
 //
 // A resource is addressed by the path the game uses, without an extension ("Scripts/STRING_LOCAL",
 // "Prefabs/UI/Common/UIToast"); it is a file under one of the search folders (resources/ by default)
-// with one of the extensions the caller accepts, tried in order. Later issues add textures, audio and
-// templates on top of the byte and text loaders here.
+// with one of the extensions the caller accepts, tried in order. Pictures (texture.h), sounds
+// (audio.h) and templates (layout.h) are read through the byte and text loaders here.
 //
 // Paths come from content (episode scripts name their pictures), so a path is refused, with a
 // warning, when it is absolute or has a ".." part: a resource can never name a file outside its

@@ -230,8 +230,8 @@ void StoryManager::FinishEpisode(VNStoryData::kESCAPE escapeType, bool giveUp) {
         EscapeStory(giveUp);
         return;
     }
-    // Reporting the clear to the server needs the request layer; until it exists the episode is
-    // left as if it had been cleared before (nothing is saved).
+    // Without a request layer there is no server to report the clear to: the episode is left as if
+    // it had been cleared before (nothing is saved).
     Log::Message("StoryManager: no server to report the clear of \"" +
               (m_CurrentDirection ? m_CurrentDirection->DIRECTION_FILE : std::string()) + "\" to");
     EscapeStory(false);

@@ -100,11 +100,11 @@ void UIInputName::OnConfirmName(const std::string& name) {
         GameManager::Instance()->Pop(this);
         return;
     }
-    // SERVER SEAM: with the server the name is sent as the story request for the name (key "NAME")
-    // and the popup is popped when it succeeds. The request layer is not part of this build yet, so
-    // the choice is only logged and the popup stays open.
+    // With the server the name goes out as the story request for the name (key "NAME") and the
+    // popup is popped when it succeeds. Without a request layer the choice is only logged and the
+    // popup stays open.
     SDebug::LogWarning("UIInputName: the name \"" + name +
-                       "\" waits for the server's name request, which is not built yet");
+                       "\" waits for the server's name request, and there is no request layer to send it");
 }
 
 }  // namespace Quillmoth

@@ -12,8 +12,8 @@
 //             "{0}" the trimmed name. No: the yes/no popup closes and the name popup stays. Yes: in
 //             built-in-resource mode the trimmed name becomes DataManager::PrologueName and the
 //             name popup is popped (its dispose callback, set by whoever pushed it, runs once);
-//             with the server, the name request is the next step of the game and not made yet: the
-//             choice is logged and the popup stays.
+//             with the server, the name goes out as the server's name request; without a request
+//             layer the choice is logged and the popup stays.
 // The back key does nothing: a name is needed to go on.
 // Template: Prefabs/UI/Popup/UIInputName. Layout fields: inputField (the InputField), labelOfName
 // (the label that shows the field's text, caret and placeholder; the placeholder is drawn faded),

@@ -16,8 +16,8 @@ QM_REGISTER_COMPONENT(UIScript)
 namespace {
 
 UIScript::UserNames DefaultUserNames() {
-    // The player's user data does not exist yet: in built-in-resource mode the prologue name is the
-    // player's name; otherwise the story manager says which name lines show.
+    // Unless a provider is installed: in built-in-resource mode the prologue name is the player's
+    // name; otherwise the story manager says which name lines show.
     if (VNTools::ResourcePath == VNTools::kRESOURCE_PATH::ResourcesFolder) {
         return {DataManager::Instance()->PrologueName, {}};
     }
