@@ -10,6 +10,7 @@ PACKAGES=(
     nlohmann-json3-dev libsimdjson-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     zlib1g-dev
+    libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
 )
