@@ -178,13 +178,16 @@ void CurlHttpClient::Defer(std::function<void()> task) {
     Outcome o;
     o.task = std::move(task);
     m_Outcomes.push_back(std::move(o));
+    m_HasOutcomes.store(true, std::memory_order_release);
 }
 
 void CurlHttpClient::Pump() {
+    if (!m_HasOutcomes.load(std::memory_order_acquire)) return;  // the usual frame: nothing came
     std::deque<Outcome> ready;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         ready.swap(m_Outcomes);
+        m_HasOutcomes.store(false, std::memory_order_relaxed);
     }
     if (ready.empty()) return;
     const std::shared_ptr<bool> alive = m_Alive;
@@ -208,6 +211,7 @@ void CurlHttpClient::Record(HttpRequestId id, HttpResponse response) {
     o.id = id;
     o.response = std::move(response);
     m_Outcomes.push_back(std::move(o));
+    m_HasOutcomes.store(true, std::memory_order_release);
 }
 
 void CurlHttpClient::Run() {

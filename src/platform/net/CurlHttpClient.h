@@ -8,7 +8,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -57,6 +56,7 @@ private:
     std::vector<std::unique_ptr<Transfer>> m_Starting;
     std::vector<HttpRequestId> m_Cancelling;
     std::deque<Outcome> m_Outcomes;
+    std::atomic<bool> m_HasOutcomes{false};  // m_Outcomes is not empty (read by Pump without the lock)
     bool m_Stop = false;
 
     // Worker only.
