@@ -4,7 +4,8 @@
 // anonymous sign-up, sign-in with a provider credential, linking a provider credential to the
 // signed-in account, account lookup, ID-token refresh (the secure-token endpoint) and account
 // deletion. Each answer reaches its completion on the frame loop, exactly once, a frame or more
-// after the call (see platform/http.h). The client keeps no account: AuthSession
+// after the call (see platform/http.h); destroying the client drops the completions of requests in
+// flight. The client keeps no account: AuthSession
 // (platform/authsession.h) holds the signed-in account's tokens and keeps the ID token fresh.
 // Tokens are secrets: nothing here writes one to the log.
 // Thread rule: main thread only.
@@ -27,6 +28,14 @@ struct IdentitySettings {
     std::string apiKey;
     std::string projectId;
     int64_t timeoutMs = 30000;  // per request
+
+    // The identity service of one backend program that serves everything on one address.
+    static IdentitySettings ForServer(std::string serverUrl, std::string apiKey, std::string projectId) {
+        while (!serverUrl.empty() && serverUrl.back() == '/')
+            serverUrl.pop_back();
+        return {serverUrl + "/identitytoolkit", serverUrl + "/securetoken", std::move(apiKey),
+                std::move(projectId), 30000};
+    }
 };
 
 enum class AuthErrorKind {

@@ -103,6 +103,13 @@ public:
 struct FunctionsSettings {
     std::string baseUrl;        // e.g. "http://127.0.0.1:8400/fn"; the function name is appended
     int64_t timeoutMs = 30000;  // per call (each of the two sends of a retried call)
+
+    // The functions of one backend program that serves everything on one address ("--server URL").
+    static FunctionsSettings ForServer(std::string serverUrl) {
+        while (!serverUrl.empty() && serverUrl.back() == '/')
+            serverUrl.pop_back();
+        return {serverUrl + "/fn", 30000};
+    }
 };
 
 }  // namespace Quillmoth

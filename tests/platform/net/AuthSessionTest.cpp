@@ -216,11 +216,10 @@ TEST(AuthSessionOverLoopbackTest, ARequestWithATokenTheServerFindsExpiredRefresh
         return ServerReply::Json(401, R"({"error":{"status":"UNAUTHENTICATED","message":"expired"}})");
     });
     CurlHttpClient http;
-    IdentityClient identity(
-        http, {server.BaseUrl() + "/identitytoolkit", server.BaseUrl() + "/securetoken", "k", "p", 5000});
+    IdentityClient identity(http, IdentitySettings::ForServer(server.BaseUrl() + "/", "k", "p"));
     AuthSession session(identity);
     session.SignIn({"L", "ID1", "RT1", 3600});  // fresh by the device's clock
-    CallableFunctionsClient functions(http, {server.BaseUrl() + "/fn", 5000}, &session);
+    CallableFunctionsClient functions(http, FunctionsSettings::ForServer(server.BaseUrl()), &session);
 
     int count = 0;
     CallableOutcome outcome;
