@@ -191,7 +191,7 @@ TEST(CurlHttpClientTest, DestroyingTheClientWithTransfersInFlightNeitherHangsNor
     LoopbackServer server([](const ServerRequest& r) {
         if (r.target == "/slow") {
             ServerReply reply = ServerReply::Json(200, "{}");
-            reply.delayMs = 100;
+            reply.delayMs = 3000;  // answers after the client is gone
             return reply;
         }
         return ServerReply::WithMode(ServerReply::Mode::Hang);
