@@ -101,14 +101,16 @@ public:
 
 // Where the callable functions are, and how long one call may take.
 struct FunctionsSettings {
-    std::string baseUrl;        // e.g. "http://127.0.0.1:8400/fn"; the function name is appended
+    std::string baseUrl;        // e.g. "http://127.0.0.1:8400/quillmoth/local"; "/<function>" is appended
     int64_t timeoutMs = 30000;  // per call (each of the two sends of a retried call)
 
-    // The functions of one backend program that serves everything on one address ("--server URL").
-    static FunctionsSettings ForServer(std::string serverUrl) {
+    // The functions of one backend program that serves everything on one address ("--server URL"),
+    // at "<address>/<project id>/<region>/<function>".
+    static FunctionsSettings ForServer(std::string serverUrl, const std::string& projectId,
+                                       const std::string& region) {
         while (!serverUrl.empty() && serverUrl.back() == '/')
             serverUrl.pop_back();
-        return {serverUrl + "/fn", 30000};
+        return {serverUrl + "/" + projectId + "/" + region, 30000};
     }
 };
 

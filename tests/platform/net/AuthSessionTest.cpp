@@ -219,7 +219,8 @@ TEST(AuthSessionOverLoopbackTest, ARequestWithATokenTheServerFindsExpiredRefresh
     IdentityClient identity(http, IdentitySettings::ForServer(server.BaseUrl() + "/", "k", "p"));
     AuthSession session(identity);
     session.SignIn({"L", "ID1", "RT1", 3600});  // fresh by the device's clock
-    CallableFunctionsClient functions(http, FunctionsSettings::ForServer(server.BaseUrl()), &session);
+    CallableFunctionsClient functions(http, FunctionsSettings::ForServer(server.BaseUrl(), "p", "local"),
+                                      &session);
 
     int count = 0;
     CallableOutcome outcome;
