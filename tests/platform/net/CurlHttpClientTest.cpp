@@ -275,5 +275,28 @@ TEST(CurlHttpClientTest, TakesTheProxyFromTheEnvironmentButNotForLoopback) {
     EXPECT_EQ(direct.RequestCount(), 1u);
 }
 
+// no_proxy is honoured: "0.0.0.0" (this host, reached over loopback) is not one of the addresses that
+// bypass the proxy by themselves, so it goes through the proxy unless no_proxy names it.
+TEST(CurlHttpClientTest, NoProxyNamesHostsThatAreReachedDirectly) {
+    LoopbackServer proxy([](const ServerRequest&) { return ServerReply::Json(200, "{\"via\":\"proxy\"}"); });
+    LoopbackServer direct(
+        [](const ServerRequest&) { return ServerReply::Json(200, "{\"via\":\"direct\"}"); });
+    ScopedEnv httpProxy("http_proxy", proxy.BaseUrl());
+    ScopedEnv noProxyUpper("NO_PROXY", "");
+    const std::string url = "http://0.0.0.0:" + std::to_string(direct.Port()) + "/fn/user";
+    for (const char* noProxy : {"", "0.0.0.0"}) {
+        SCOPED_TRACE(noProxy);
+        ScopedEnv noProxyLower("no_proxy", noProxy);
+        CurlHttpClient http;
+        Delivery d;
+        http.Send(Post(url, "{}"), Record(d));
+        ASSERT_TRUE(PumpUntil(http, [&] { return d.count > 0; }));
+        EXPECT_EQ(d.response.body, *noProxy ? "{\"via\":\"direct\"}" : "{\"via\":\"proxy\"}")
+            << d.response.errorText;
+    }
+    EXPECT_EQ(proxy.RequestCount(), 1u);
+    EXPECT_EQ(direct.RequestCount(), 1u);
+}
+
 }  // namespace
 }  // namespace Quillmoth
