@@ -1,4 +1,5 @@
-// Constants.h: fixed values of the game: the screen template paths and the build version.
+// Constants.h: fixed values of the game: the screen template paths, and (from DataConstants) the
+// build version, the fixed item codes and shop entries and the keys of the tuning values.
 //
 // Every template path has the form "Prefabs/UI/" + folder + "/" + the class of the layer or widget it
 // makes. Templates are read from the built-in resources, never from downloaded content.
@@ -7,12 +8,12 @@
 
 #include <array>
 
+#include "data/DataConstants.h"
+
 namespace Quillmoth {
 
-class Constants {
+class Constants : public DataConstants {
 public:
-    // The build version of the client; the server's review version is compared with it.
-    static constexpr int kVERSION = 71;
 
     // Attendance
     static constexpr const char* kPREFAB_UI_ATTENDANCE = "Prefabs/UI/Attendance/UIAttendance";
