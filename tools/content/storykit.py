@@ -46,7 +46,8 @@ class RecordSchema:
     enums: dict[str, dict[str, int]]  # nested enumerations: name -> member -> value
 
 
-_SCALARS = {"int": "int", "float": "float", "double": "float", "bool": "bool", "std::string": "string"}
+_SCALARS = {"int": "int", "int64_t": "int", "float": "float", "double": "float", "bool": "bool",
+            "std::string": "string"}
 
 
 def _strip_comments(text: str) -> str:
