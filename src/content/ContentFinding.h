@@ -27,7 +27,10 @@ struct ContentFinding {
                    MissingSound,        // music or a sound effect the game or an episode plays is absent
                    MissingEpisode,      // a direction row names an episode file that does not exist
                    MissingText,         // a text code or a line without its text in a language
-                   UnusedOption)        // a choice-table row whose group no episode asks
+                   UnusedOption,        // a choice-table row whose group no episode asks
+                   BadReference)        // a table row names an item, entry, character, direction or
+                                        // choice that does not exist, or a row or value the game
+                                        // needs is missing
 
     std::string file;    // content path of the file the problem is in ("Scripts/SELECT.json")
     std::string folder;  // the content folder the file was read from; "" when it is in none

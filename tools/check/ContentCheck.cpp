@@ -252,6 +252,7 @@ std::vector<ContentFinding> ContentCheck::Run() {
     m_EpisodesRead.clear();
     m_GroupsAsked.clear();
     m_NeededTexts.clear();
+    m_EpisodeGroups.clear();
     ReadSlotTemplate();
     ReadDirections();
     ReadOptions();
@@ -263,6 +264,7 @@ std::vector<ContentFinding> ContentCheck::Run() {
     CheckOptions();
     CheckTexts();
     CheckGameSounds();
+    CheckTables();
     return m_Findings;
 }
 
@@ -464,6 +466,18 @@ void ContentCheck::CheckEpisode(const std::string& name) {
     m_Summary.records += static_cast<int>(episode.records.size());
     for (const VNStoryData& r : episode.records) {
         if (r.SELECT.GROUP_CODE != 0) m_GroupsAsked.insert(r.SELECT.GROUP_CODE);
+    }
+    {
+        // The choice groups in record order, each once (what EPISODE_SELECT lists).
+        std::vector<std::pair<int, int>> asked;
+        for (const VNStoryData& r : episode.records) {
+            if (r.SELECT.GROUP_CODE != 0) asked.emplace_back(r.INDEX, r.SELECT.GROUP_CODE);
+        }
+        std::stable_sort(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<int>& groups = m_EpisodeGroups[name];
+        for (const auto& [index, code] : asked) {
+            if (std::find(groups.begin(), groups.end(), code) == groups.end()) groups.push_back(code);
+        }
     }
     CheckNumbering(episode);
 
@@ -801,6 +815,95 @@ void ContentCheck::CheckGameSounds() {
             Report(path + kEffectExtensions.front(), "", 0, kKIND::MissingSound,
                    "the game's sound effect kSFX." + name + " is missing");
         }
+    }
+}
+
+// ==== static and server tables ======================================================================
+
+void ContentCheck::CheckTables() {
+    // The sheets are read by the game's own table reader, then cross-checked as the server checks
+    // an upload. A folder set without any of the tables (a story-only folder) has none to check.
+    TableSet tables;
+    std::map<TableSet::kSHEET, std::string> folders;
+    bool any = false;
+    for (TableSet::kSHEET sheet : TableSet::AllSheets()) {
+        const std::string path = TableSet::SheetPath(sheet) + ".json";
+        std::optional<Located> found = Find(path, {""});
+        std::string text;
+        if (!found || !ReadFile(found->file, text)) {
+            tables.MarkMissing(sheet);
+            continue;
+        }
+        const bool story = sheet == TableSet::kSHEET::DIRECTION_SEQ || sheet == TableSet::kSHEET::SELECT;
+        any = any || !story;
+        folders[sheet] = found->folder;
+        tables.ReadSheet(sheet, text);
+    }
+    if (!any) return;
+    for (const auto& [sheet, folder] : folders) {
+        (void)folder;
+        if (sheet == TableSet::kSHEET::DIRECTION_SEQ || sheet == TableSet::kSHEET::SELECT) continue;
+        switch (sheet) {
+            case TableSet::kSHEET::RANDOMITEM: m_Summary.tableRows += static_cast<int>(tables.m_ListOfRandomItemData.size()); break;
+            case TableSet::kSHEET::CHARACTER: m_Summary.tableRows += static_cast<int>(tables.m_ListOfCharacterData.size()); break;
+            case TableSet::kSHEET::MISSION: m_Summary.tableRows += static_cast<int>(tables.m_ListOfMissionData.size()); break;
+            case TableSet::kSHEET::VALUE: m_Summary.tableRows += static_cast<int>(tables.m_ListOfValueData.size()); break;
+            case TableSet::kSHEET::ITEM: m_Summary.tableRows += static_cast<int>(tables.m_ListOfItemData.size()); break;
+            case TableSet::kSHEET::SHOP: m_Summary.tableRows += static_cast<int>(tables.m_ListOfShopData.size()); break;
+            case TableSet::kSHEET::TUTORIAL: m_Summary.tableRows += static_cast<int>(tables.m_ListOfTutorialData.size()); break;
+            case TableSet::kSHEET::CURRENCYSALE: m_Summary.tableRows += static_cast<int>(tables.m_ListOfCurrencySaleData.size()); break;
+            case TableSet::kSHEET::ATTENDANCE: m_Summary.tableRows += static_cast<int>(tables.m_ListOfAttendanceData.size()); break;
+            case TableSet::kSHEET::SELECTITEM: m_Summary.tableRows += static_cast<int>(tables.m_ListOfSelectItemData.size()); break;
+            case TableSet::kSHEET::EPISODE_SELECT: m_Summary.tableRows += static_cast<int>(tables.m_ListOfEpisodeSelectData.size()); break;
+            case TableSet::kSHEET::SERVER_REWARD: m_Summary.tableRows += static_cast<int>(tables.m_ListOfServerRewardData.size()); break;
+            default: break;
+        }
+    }
+    auto folderOf = [&](const std::string& sheetPath) {
+        auto sheet = TableSet::SheetByName(sheetPath);
+        auto it = sheet ? folders.find(*sheet) : folders.end();
+        return it == folders.end() ? std::string() : it->second;
+    };
+    // Reading problems (the direction sequence and the choice table were reported when read).
+    for (const TableIssue& issue : tables.Issues()) {
+        if (issue.sheet == "Scripts/DIRECTION_SEQ" || issue.sheet == "Scripts/SELECT") continue;
+        const bool whole = issue.element < 0;
+        std::string message = whole ? issue.problem
+                                    : "element " + Text(static_cast<int64_t>(issue.element) + 1) +
+                                          (issue.field.empty() ? "" : ", field " + issue.field) + ": " +
+                                          issue.problem +
+                                          (issue.field.empty() ? "" : "; the game reads the default");
+        Report(issue.sheet + ".json", folderOf(issue.sheet), 0, whole ? kKIND::BadFile : kKIND::BadField,
+               std::move(message));
+    }
+    // Texts of the content table that every language has.
+    std::set<int> texts;
+    bool haveTexts = false;
+    for (const TextTable& table : m_TextTables) {
+        if (table.file != kBundleTextPath) continue;
+        haveTexts = true;
+        for (const auto& [code, columns] : table.rows) {
+            bool all = true;
+            for (const std::string& language : Languages()) {
+                auto it = columns.find(language);
+                all = all && it != columns.end() && !it->second.empty();
+            }
+            if (all) texts.insert(code);
+        }
+    }
+    TableCheckInput input;
+    input.texts = haveTexts ? &texts : nullptr;
+    input.episodeGroups = &m_EpisodeGroups;
+    for (TableSet::kSHEET sheet : TableSet::AllSheets()) {
+        if (sheet != TableSet::kSHEET::DIRECTION_SEQ && sheet != TableSet::kSHEET::SELECT) input.sheets.push_back(sheet);
+    }
+    for (const TableFinding& f : TableCheck::Check(tables, input)) {
+        std::string message = f.field.empty() ? f.message : "field " + f.field + ": " + f.message;
+        if (f.element >= 0) message = "element " + Text(static_cast<int64_t>(f.element) + 1) + ", " + message;
+        const bool missingSheet = f.element < 0 && f.key == 0 && f.field.empty() && f.message == "is missing or not a list";
+        if (missingSheet) continue;  // missing or not a list: reported with the reading problems above
+        Report(f.sheet + ".json", folderOf(f.sheet), f.key,
+               f.kind == TableFinding::kKIND::Text ? kKIND::MissingText : kKIND::BadReference, std::move(message));
     }
 }
 

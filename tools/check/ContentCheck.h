@@ -10,6 +10,14 @@
 //   Scripts/Story/*.json         every episode, and every episode a direction row names
 //   Scripts/STRING_LOCAL.json    the built-in text table (required)
 //   Scripts/STRING_SERVER.json   the content text table, when present
+//   Scripts/ITEM.json ...        the static tables (ITEM, SHOP, CHARACTER, MISSION, VALUE, RANDOMITEM,
+//                                TUTORIAL, CURRENCYSALE, ATTENDANCE, SELECTITEM) and the server's
+//   server/EPISODE_SELECT.json,  tables, when a folder holds any of them: read with the game's table
+//   server/SERVER_REWARD.json    reader and cross-checked by TableCheck (data/TableCheck.h): every
+//                                item, entry, character, direction, choice and text a row names
+//                                exists (texts in all four languages of the content table), every
+//                                tuning value the game reads is present, and EPISODE_SELECT matches
+//                                the choices the episodes ask
 // and looks up the pictures, clips and sounds the episodes name under the paths the presentation
 // layers load them from (presentation/SpriteManager.h, presentation/SoundManager.h): backgrounds,
 // character bodies, faces, eye and mouth frames, emotion sprites, face chips, illustrations and
@@ -38,6 +46,7 @@
 
 #include "content/ContentFinding.h"
 #include "data/DirectionData.h"
+#include "data/TableCheck.h"
 #include "data/VNStoryData.h"
 #include "platform/record.h"
 #include "platform/resources.h"
@@ -51,6 +60,7 @@ struct ContentCheckSummary {
     int directions = 0;  // direction rows
     int options = 0;     // choice-table rows
     int texts = 0;       // text rows over all text tables
+    int tableRows = 0;   // rows of the static and server tables
 };
 
 class ContentCheck {
@@ -127,6 +137,7 @@ private:
     void CheckOptions();
     void CheckTexts();
     void CheckGameSounds();
+    void CheckTables();
 
     std::vector<std::string> m_Folders;         // content folders, in search order
     std::vector<Resources> m_Loaders;           // the game's resolver over each folder alone
@@ -148,6 +159,7 @@ private:
     std::set<std::string> m_EpisodesRead;      // direction names of the episodes checked
     std::set<int> m_GroupsAsked;               // choice groups some episode asks
     std::map<int, std::string> m_NeededTexts;  // text code -> its first use, for the report
+    std::map<std::string, std::vector<int>> m_EpisodeGroups;  // episode name -> groups it asks, in order
 };
 
 }  // namespace Quillmoth
