@@ -59,7 +59,8 @@ std::vector<Sheet> SampleSheets(size_t scaledTo) {
 
 size_t Bytes(const std::vector<Sheet>& sheets) {
     size_t n = 0;
-    for (const Sheet& s : sheets) n += s.text.size();
+    for (const Sheet& s : sheets)
+        n += s.text.size();
     return n;
 }
 
@@ -67,10 +68,12 @@ size_t Walk(simdjson::dom::element e) {
     size_t n = 1;
     switch (e.type()) {
         case simdjson::dom::element_type::ARRAY:
-            for (simdjson::dom::element c : e.get_array()) n += Walk(c);
+            for (simdjson::dom::element c : e.get_array())
+                n += Walk(c);
             break;
         case simdjson::dom::element_type::OBJECT:
-            for (simdjson::dom::key_value_pair kv : e.get_object()) n += kv.key.size() + Walk(kv.value);
+            for (simdjson::dom::key_value_pair kv : e.get_object())
+                n += kv.key.size() + Walk(kv.value);
             break;
         case simdjson::dom::element_type::STRING:
             n += std::string_view(e.get_string()).size();
@@ -84,7 +87,8 @@ size_t Walk(simdjson::dom::element e) {
 // Seconds per pass of simdjson alone over the sheets (best of a few).
 double RawSeconds(const std::vector<Sheet>& sheets) {
     std::vector<simdjson::padded_string> padded;
-    for (const Sheet& s : sheets) padded.emplace_back(s.text);
+    for (const Sheet& s : sheets)
+        padded.emplace_back(s.text);
     simdjson::dom::parser parser;
     double best = 1e9;
     for (int round = 0; round < 20; ++round) {
@@ -95,7 +99,8 @@ double RawSeconds(const std::vector<Sheet>& sheets) {
             if (parser.parse(text).get(root) == simdjson::SUCCESS) n += Walk(root);
         }
         benchmark::DoNotOptimize(n);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -109,8 +114,10 @@ void BM_LoadTables(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         TableSet t;
-        for (const Sheet& s : sheets) t.ReadSheet(s.sheet, s.text);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        for (const Sheet& s : sheets)
+            t.ReadSheet(s.sheet, s.text);
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         rows = t.m_ListOfItemData.size() + t.m_ListOfShopData.size();
         if (!t.Issues().empty()) {
             state.SkipWithError(t.Issues().front().Text().c_str());
@@ -144,9 +151,12 @@ Json LargeAnswer() {
     Json& clear = story["CLEAR"] = Json::object();
     for (int i = 0; i < 1000; ++i) {
         const int index = 10000 + i;
-        clear[std::to_string(index)] = {{"INDEX", index}, {"ROUND", i % 2}, {"DT", 1767000000000 + i},
-                                        {"SELECT", {{std::to_string(index * 10 + 1), "1767000000000"},
-                                                    {std::to_string(index * 10 + 2), "1767000000000"}}}};
+        clear[std::to_string(index)] = {{"INDEX", index},
+                                        {"ROUND", i % 2},
+                                        {"DT", 1767000000000 + i},
+                                        {"SELECT",
+                                         {{std::to_string(index * 10 + 1), "1767000000000"},
+                                          {std::to_string(index * 10 + 2), "1767000000000"}}}};
     }
     story["CRITICAL"] = {{"10005", true}, {"10050", false}};
     story["FAVOR"] = {{"2", {{"QTY", 80}}}, {"3", {{"QTY", 40}}}};
@@ -160,12 +170,16 @@ Json LargeAnswer() {
     for (int i = 0; i < 300; ++i) {
         const int64_t id = 90000 + i;
         mail[std::to_string(id)] = {
-            {"TYPE", 0}, {"STDT", 0}, {"EDDT", 0}, {"MAIL_ID", id}, {"OPEN_DT", i % 3 ? 1767000000000 : 0},
+            {"TYPE", 0},
+            {"STDT", 0},
+            {"EDDT", 0},
+            {"MAIL_ID", id},
+            {"OPEN_DT", i % 3 ? 1767000000000 : 0},
             {"OBTAIN_DT", 0},
-            {"LOCALIZATION", Json::array({{{"LANGUAGE", "English"}, {"TITLE", "A gift"}, {"MESSAGE", "For you."},
-                                           {"OPEN_URL", ""}},
-                                          {{"LANGUAGE", "Korean"}, {"TITLE", "선물"}, {"MESSAGE", "너에게."},
-                                           {"OPEN_URL", ""}}})},
+            {"LOCALIZATION",
+             Json::array(
+                 {{{"LANGUAGE", "English"}, {"TITLE", "A gift"}, {"MESSAGE", "For you."}, {"OPEN_URL", ""}},
+                  {{"LANGUAGE", "Korean"}, {"TITLE", "선물"}, {"MESSAGE", "너에게."}, {"OPEN_URL", ""}}})},
             {"REWARD", Json::array({{{"ITEM_CODE", 200}, {"QTY", 10}, {"DT", 0}}})}};
     }
     a["PURCHASE"] = {{"302", {{"1767390000000", "tx-1"}}}};

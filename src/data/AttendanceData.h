@@ -11,10 +11,10 @@
 namespace Quillmoth {
 
 struct AttendanceData {
-    int INDEX = 0;                     // row number; 1 is the first-time greeting
-    int CHARACTER_CODE = 0;            // the character shown
-    int STRING_INDEX = 0;              // content text id of the character's words
-    std::vector<ItemQtyData> REWARD;   // rewards; the screen shows the first
+    int INDEX = 0;                    // row number; 1 is the first-time greeting
+    int CHARACTER_CODE = 0;           // the character shown
+    int STRING_INDEX = 0;             // content text id of the character's words
+    std::vector<ItemQtyData> REWARD;  // rewards; the screen shows the first
     QM_RECORD(AttendanceData, INDEX, CHARACTER_CODE, STRING_INDEX, REWARD)
 };
 

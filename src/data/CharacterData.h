@@ -20,17 +20,17 @@ struct MapScriptData {
 };
 
 struct ReplayData {
-    std::string IMAGE_NAME;  // texture name of the replay's illustration
+    std::string IMAGE_NAME;   // texture name of the replay's illustration
     int DIRECTION_INDEX = 0;  // the direction it replays
     QM_RECORD(ReplayData, IMAGE_NAME, DIRECTION_INDEX)
 };
 
 struct CharacterData {
-    int INDEX = 0;                         // character index (kCHARACTER)
-    int MAX_FAVOR = 0;                     // favor at which the gauge is full
+    int INDEX = 0;                          // character index (kCHARACTER)
+    int MAX_FAVOR = 0;                      // favor at which the gauge is full
     std::vector<MapScriptData> MAP_SCRIPT;  // room talk lines
-    int UNLOCK = 0;                        // direction whose clearing unlocks the room
-    std::vector<ReplayData> REPLAY;        // special replays
+    int UNLOCK = 0;                         // direction whose clearing unlocks the room
+    std::vector<ReplayData> REPLAY;         // special replays
     QM_RECORD(CharacterData, INDEX, MAX_FAVOR, MAP_SCRIPT, UNLOCK, REPLAY)
 };
 

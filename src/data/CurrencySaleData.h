@@ -66,7 +66,9 @@ struct CurrencySaleData {
         if (ACTION.TYPE == CurrencyActionData::kTYPE::OFFERWALL) now = nowUtc;
         return UNIXTIME.STDT <= now && now <= UNIXTIME.EDDT;
     }
-    bool Contains(CurrencyShopData::kTYPE type, int index) const { return TryGetShopData(type, index) != nullptr; }
+    bool Contains(CurrencyShopData::kTYPE type, int index) const {
+        return TryGetShopData(type, index) != nullptr;
+    }
     // The first pair that matches, or null.
     const CurrencyShopData* TryGetShopData(CurrencyShopData::kTYPE type, int index) const {
         for (const CurrencyShopData& pair : SHOP) {

@@ -14,11 +14,11 @@ struct DataConstants {
     // The build version of the client; the server's review version is compared with it.
     static constexpr int kVERSION = 71;
 
-    static constexpr int kITEM_CASH = 200;            // gems
-    static constexpr int kITEM_HINT = 201;            // hints
-    static constexpr int kITEM_AD_REMOVE = 202;       // the advertisement-free item
-    static constexpr int kITEM_TICKET = 211;          // tickets
-    static constexpr int kITEM_DEFAULT_COSTUME = 0;   // the costume every player wears at first
+    static constexpr int kITEM_CASH = 200;           // gems
+    static constexpr int kITEM_HINT = 201;           // hints
+    static constexpr int kITEM_AD_REMOVE = 202;      // the advertisement-free item
+    static constexpr int kITEM_TICKET = 211;         // tickets
+    static constexpr int kITEM_DEFAULT_COSTUME = 0;  // the costume every player wears at first
 
     static constexpr int kSHOP_INDEX_AD_REMOVE = 202;
     static constexpr int kSHOP_INDEX_TWITTER = 310;
@@ -54,18 +54,30 @@ struct DataConstants {
 
     // Every VALUE key the game reads (the content check wants each in the sheet).
     static constexpr std::array<int, 25> kALL_VALUE_KEYS = {
-        kVALUE_DAILY_SHOP_AD_REWARD,          kVALUE_DAILY_SHOP_AD_DELAY,
-        kVALUE_DAILY_MAX_SHOP_AD,             kVALUE_MISSION_NEED_TIME,
-        kVALUE_MISSION_CHANGE_PRICE,          kVALUE_MISSION_CHANGE_AD_COOLDOWN,
-        kVALUE_MISSION_REDUCTION_DT_FOR_AD,   kVALUE_MISSION_REDUCTION_AD_COOLDOWN,
-        kVALUE_MISSION_REDUCTION_PRICE,       kVALUE_MISSION_REDUCTION_DT_FOR_CASH,
-        kVALUE_SHARE_CLOTHES_REWARD,          kVALUE_SHARE_ILLUST_REWARD,
-        kVALUE_REVIEW_EPISODE_INDEX,          kVALUE_START_AD_IS_EPISODE_INDEX,
-        kVALUE_SHOP_SELL_CLOTHES,             kVALUE_SHOP_322_PACKAGE_SCENE_NUMBER,
-        kVALUE_SHOP_322_PACKAGE_DURATION,     kVALUE_SHOP_323_PACKAGE_SCENE_NUMBER,
-        kVALUE_SHOP_323_PACKAGE_DURATION,     kVALUE_MAIN_EPISODE_REWARD,
-        kVALUE_FAVOR_SMALL,                   kVALUE_FAVOR_MIDDLE,
-        kVALUE_EXCHANGE_PUZZLE_NEED_PIECE,    kVALUE_EXCHANGE_PUZZLE_REWARD,
+        kVALUE_DAILY_SHOP_AD_REWARD,
+        kVALUE_DAILY_SHOP_AD_DELAY,
+        kVALUE_DAILY_MAX_SHOP_AD,
+        kVALUE_MISSION_NEED_TIME,
+        kVALUE_MISSION_CHANGE_PRICE,
+        kVALUE_MISSION_CHANGE_AD_COOLDOWN,
+        kVALUE_MISSION_REDUCTION_DT_FOR_AD,
+        kVALUE_MISSION_REDUCTION_AD_COOLDOWN,
+        kVALUE_MISSION_REDUCTION_PRICE,
+        kVALUE_MISSION_REDUCTION_DT_FOR_CASH,
+        kVALUE_SHARE_CLOTHES_REWARD,
+        kVALUE_SHARE_ILLUST_REWARD,
+        kVALUE_REVIEW_EPISODE_INDEX,
+        kVALUE_START_AD_IS_EPISODE_INDEX,
+        kVALUE_SHOP_SELL_CLOTHES,
+        kVALUE_SHOP_322_PACKAGE_SCENE_NUMBER,
+        kVALUE_SHOP_322_PACKAGE_DURATION,
+        kVALUE_SHOP_323_PACKAGE_SCENE_NUMBER,
+        kVALUE_SHOP_323_PACKAGE_DURATION,
+        kVALUE_MAIN_EPISODE_REWARD,
+        kVALUE_FAVOR_SMALL,
+        kVALUE_FAVOR_MIDDLE,
+        kVALUE_EXCHANGE_PUZZLE_NEED_PIECE,
+        kVALUE_EXCHANGE_PUZZLE_REWARD,
         kVALUE_MAIN_EPISODE_REWARD_AD,
     };
 };

@@ -32,10 +32,13 @@ void DataManager::LoadDefaultResources() {
 }
 
 void DataManager::SaveSettingData() {
-    if (Engine* engine = Engine::Current()) engine->GetPreferences().SetString(kSETTING_KEY, WriteRecord(m_SettingData).dump());
+    if (Engine* engine = Engine::Current())
+        engine->GetPreferences().SetString(kSETTING_KEY, WriteRecord(m_SettingData).dump());
 }
 
-void DataManager::SetObserver(DataObserver* observer) { m_State.SetObserver(observer); }
+void DataManager::SetObserver(DataObserver* observer) {
+    m_State.SetObserver(observer);
+}
 
 void DataManager::SetServerData(const Json& answer) {
     const std::string language = m_Language ? m_Language() : std::string("English");
@@ -66,7 +69,9 @@ std::optional<UserMissionData> DataManager::GetUserMissionData() {
     return mission;
 }
 
-const MissionData* DataManager::GetCurrentMissionData() { return m_State.GetCurrentMissionData(GameRandom()); }
+const MissionData* DataManager::GetCurrentMissionData() {
+    return m_State.GetCurrentMissionData(GameRandom());
+}
 
 std::optional<ItemQtyData> DataManager::GetCurrentMissionReward() {
     return m_State.GetCurrentMissionReward(GameRandom());

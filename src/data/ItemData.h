@@ -11,7 +11,8 @@ namespace Quillmoth {
 QM_ENUM(kITEM, Gem = 200, Hint = 201, AdRemove = 202, Ticket = 211)
 
 struct ItemData {
-    QM_NESTED_ENUM(kTYPE, None = 0, Goods = 1, Gift = 2, Object = 3, Clothes = 4, Puzzle = 5, Select = 6, Random = 7)
+    QM_NESTED_ENUM(kTYPE, None = 0, Goods = 1, Gift = 2, Object = 3, Clothes = 4, Puzzle = 5, Select = 6,
+                   Random = 7)
 
     kTYPE ITEM_TYPE = kTYPE::None;  // the item's kind
     int ITEM_CODE = 0;              // the item's code

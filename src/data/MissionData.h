@@ -22,10 +22,10 @@ struct MissionRewardData {
 };
 
 struct MissionData {
-    int INDEX = 0;                           // mission id (never 0: 0 means no mission chosen)
-    int MISSION_STRING = 0;                  // content text id of the description
-    std::string IMAGE_NAME;                  // the location picture
-    std::vector<MissionRewardData> REWARD;   // possible rewards
+    int INDEX = 0;                          // mission id (never 0: 0 means no mission chosen)
+    int MISSION_STRING = 0;                 // content text id of the description
+    std::string IMAGE_NAME;                 // the location picture
+    std::vector<MissionRewardData> REWARD;  // possible rewards
     QM_RECORD(MissionData, INDEX, MISSION_STRING, IMAGE_NAME, REWARD)
 };
 

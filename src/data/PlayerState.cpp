@@ -12,7 +12,9 @@ namespace {
 
 bool ParseInt32(std::string_view text, int& out) {
     int64_t v = 0;
-    if (RecordDetail::ParseDecimalKey(text, v) != MapAccess::KeyResult::Done || v < INT32_MIN || v > INT32_MAX) return false;
+    if (RecordDetail::ParseDecimalKey(text, v) != MapAccess::KeyResult::Done || v < INT32_MIN ||
+        v > INT32_MAX)
+        return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -59,7 +61,8 @@ bool PlayerState::SetUserData(const Json& answer) {
         const Json* v = Member(answer, key.c_str());
         const bool ok = v && (key == "DT" ? v->is_number_integer() || v->is_string() : v->is_object());
         if (!ok) {
-            Log::Warning("SetUserData: the sign-in answer lacks " + key + "; the player's state is unchanged");
+            Log::Warning("SetUserData: the sign-in answer lacks " + key +
+                         "; the player's state is unchanged");
             return false;
         }
     }
@@ -121,17 +124,25 @@ void PlayerState::RebuildIndexes() {
     m_MailIndex.clear();
     if (!m_UserData) return;
     const UserData& u = *m_UserData;
-    for (size_t i = 0; i < u.ITEM.size(); ++i) m_ItemIndex.emplace(u.ITEM[i].ITEM_CODE, i);
-    for (size_t i = 0; i < u.USED_ITEM.size(); ++i) m_UsedItemIndex.emplace(u.USED_ITEM[i].ITEM_CODE, i);
-    for (size_t i = 0; i < u.STORY.CLEAR.size(); ++i) m_ClearIndex.emplace(u.STORY.CLEAR[i].INDEX, i);
-    for (size_t i = 0; i < u.MAIL.size(); ++i) m_MailIndex.emplace(u.MAIL[i].MAIL_ID, i);
+    for (size_t i = 0; i < u.ITEM.size(); ++i)
+        m_ItemIndex.emplace(u.ITEM[i].ITEM_CODE, i);
+    for (size_t i = 0; i < u.USED_ITEM.size(); ++i)
+        m_UsedItemIndex.emplace(u.USED_ITEM[i].ITEM_CODE, i);
+    for (size_t i = 0; i < u.STORY.CLEAR.size(); ++i)
+        m_ClearIndex.emplace(u.STORY.CLEAR[i].INDEX, i);
+    for (size_t i = 0; i < u.MAIL.size(); ++i)
+        m_MailIndex.emplace(u.MAIL[i].MAIL_ID, i);
 }
 
 // ---- merges
 
-void PlayerState::ParseToItem(const Json& node, bool isShowEffect) { MergeItems(node, false, isShowEffect); }
+void PlayerState::ParseToItem(const Json& node, bool isShowEffect) {
+    MergeItems(node, false, isShowEffect);
+}
 
-void PlayerState::ParseToUsedItem(const Json& node) { MergeItems(node, true, false); }
+void PlayerState::ParseToUsedItem(const Json& node) {
+    MergeItems(node, true, false);
+}
 
 void PlayerState::MergeItems(const Json& node, bool isUsed, bool isShowEffect) {
     if (!m_UserData || node.is_null()) return;
@@ -153,7 +164,8 @@ void PlayerState::MergeItems(const Json& node, bool isUsed, bool isShowEffect) {
         if (!ParseInt32(key, code)) continue;
         if (!value.is_object()) {
             // A null or a non-object has no meaning for an item: the held entry stays as it was.
-            Log::Warning(std::string(name) + "." + key + ": is " + (value.is_null() ? "null" : "not an object") +
+            Log::Warning(std::string(name) + "." + key + ": is " +
+                         (value.is_null() ? "null" : "not an object") +
                          ", a malformed entry; the held entry is kept");
             continue;
         }
@@ -166,10 +178,12 @@ void PlayerState::MergeItems(const Json& node, bool isUsed, bool isShowEffect) {
         if (code == DataConstants::kITEM_AD_REMOVE) {
             SetAdFree(true);
             if (!m_ReviewMode) {
-                const ShopData* shop = m_Tables ? m_Tables->GetShopData(DataConstants::kSHOP_INDEX_AD_REMOVE) : nullptr;
-                const bool buyable = !shop || m_Clock == nullptr ||
-                                     m_Purchases.IsValidProduct(*shop, Now(), *m_Clock);
-                if (buyable && m_Purchases.AddRecord(DataConstants::kSHOP_INDEX_AD_REMOVE, Now(), {}) && m_Observer) {
+                const ShopData* shop =
+                    m_Tables ? m_Tables->GetShopData(DataConstants::kSHOP_INDEX_AD_REMOVE) : nullptr;
+                const bool buyable =
+                    !shop || m_Clock == nullptr || m_Purchases.IsValidProduct(*shop, Now(), *m_Clock);
+                if (buyable && m_Purchases.AddRecord(DataConstants::kSHOP_INDEX_AD_REMOVE, Now(), {}) &&
+                    m_Observer) {
                     m_Observer->OnPurchaseHistoryChanged();
                 }
             }
@@ -216,11 +230,14 @@ void PlayerState::ParseToStory(const Json& node) {
         } else if (v->is_object()) {
             (this->*part.merge)(*v);
         } else {
-            Log::Warning(std::string("STORY.") + part.key + ": is not an object or null; the list is unchanged");
+            Log::Warning(std::string("STORY.") + part.key +
+                         ": is not an object or null; the list is unchanged");
         }
     }
-    if (const Json* v = Member(node, "PURCHASE_SELECT")) MergeIndexTimes(*v, story.PURCHASE_SELECT, "PURCHASE_SELECT");
-    if (const Json* v = Member(node, "PURCHASE_STORY")) MergeIndexTimes(*v, story.PURCHASE_STORY, "PURCHASE_STORY");
+    if (const Json* v = Member(node, "PURCHASE_SELECT"))
+        MergeIndexTimes(*v, story.PURCHASE_SELECT, "PURCHASE_SELECT");
+    if (const Json* v = Member(node, "PURCHASE_STORY"))
+        MergeIndexTimes(*v, story.PURCHASE_STORY, "PURCHASE_STORY");
     RecordIssues issues;
     ReadRecord(story, node, issues);
     LogIssues("STORY", "StoryData", issues);
@@ -231,7 +248,8 @@ void PlayerState::MergeGift(const Json& node) {
     for (const auto& [charKey, items] : node.items()) {
         int character = 0;
         if (!ParseInt32(charKey, character)) continue;
-        auto it = std::find_if(gifts.begin(), gifts.end(), [&](const GiftData& g) { return g.CHAR_CODE == character; });
+        auto it = std::find_if(gifts.begin(), gifts.end(),
+                               [&](const GiftData& g) { return g.CHAR_CODE == character; });
         if (it == gifts.end()) {
             gifts.push_back(GiftData{character, {}});
             it = gifts.end() - 1;
@@ -252,7 +270,8 @@ void PlayerState::MergeFavor(const Json& node) {
     for (const auto& [key, value] : node.items()) {
         int character = 0;
         if (!ParseInt32(key, character)) continue;
-        auto it = std::find_if(favor.begin(), favor.end(), [&](const IndexQtyData& f) { return f.INDEX == character; });
+        auto it = std::find_if(favor.begin(), favor.end(),
+                               [&](const IndexQtyData& f) { return f.INDEX == character; });
         if (it == favor.end()) {
             favor.push_back(IndexQtyData{character, 0});
             it = favor.end() - 1;
@@ -320,7 +339,8 @@ void PlayerState::MergeIndexTimes(const Json& node, std::vector<IndexTimeData>& 
         (void)unused;
         int index = 0;
         if (!ParseInt32(key, index)) continue;
-        const bool held = std::any_of(list.begin(), list.end(), [&](const IndexTimeData& e) { return e.INDEX == index; });
+        const bool held =
+            std::any_of(list.begin(), list.end(), [&](const IndexTimeData& e) { return e.INDEX == index; });
         if (!held) list.push_back(IndexTimeData{index, 0});
     }
 }
@@ -377,7 +397,8 @@ void PlayerState::ParseToMail(const Json& node) {
                 if (mails.size() != before) {
                     removed = true;
                     m_MailIndex.clear();
-                    for (size_t i = 0; i < mails.size(); ++i) m_MailIndex.emplace(mails[i].MAIL_ID, i);
+                    for (size_t i = 0; i < mails.size(); ++i)
+                        m_MailIndex.emplace(mails[i].MAIL_ID, i);
                 }
                 continue;
             }
@@ -463,7 +484,8 @@ int PlayerState::GetDuplicatePuzzlePieceQty() const {
     const TableSet& tables = m_Tables ? *m_Tables : EmptyTables();
     int total = 0;
     for (const ItemQtyData& item : m_UserData->ITEM) {
-        if (item.QTY > 1 && tables.GetItemType(item.ITEM_CODE) == ItemData::kTYPE::Puzzle) total += item.QTY - 1;
+        if (item.QTY > 1 && tables.GetItemType(item.ITEM_CODE) == ItemData::kTYPE::Puzzle)
+            total += item.QTY - 1;
     }
     return total;
 }
@@ -501,13 +523,15 @@ bool PlayerState::HasSelect(int index) const {
 bool PlayerState::HasPurchaseSelect(int selectIndex) const {
     if (!m_UserData) return false;
     const auto& list = m_UserData->STORY.PURCHASE_SELECT;
-    return std::any_of(list.begin(), list.end(), [&](const IndexTimeData& e) { return e.INDEX == selectIndex; });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const IndexTimeData& e) { return e.INDEX == selectIndex; });
 }
 
 bool PlayerState::HasPurchaseStory(int storyIndex) const {
     if (!m_UserData) return false;
     const auto& list = m_UserData->STORY.PURCHASE_STORY;
-    return std::any_of(list.begin(), list.end(), [&](const IndexTimeData& e) { return e.INDEX == storyIndex; });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const IndexTimeData& e) { return e.INDEX == storyIndex; });
 }
 
 const UserClearData* PlayerState::GetClearData(int index) const {
@@ -520,7 +544,9 @@ bool PlayerState::IsClearStory(int index) const {
     return clear && clear->ROUND == m_UserData->STORY.ROUND;
 }
 
-bool PlayerState::IsClearStoryAll(int index) const { return GetClearData(index) != nullptr; }
+bool PlayerState::IsClearStoryAll(int index) const {
+    return GetClearData(index) != nullptr;
+}
 
 bool PlayerState::IsSuccessCritical(int index) const {
     if (!m_UserData) return false;
@@ -535,18 +561,29 @@ bool PlayerState::IsSelectedIndex(int directionIndex, int index) const {
     return clear && std::find(clear->SELECT.begin(), clear->SELECT.end(), index) != clear->SELECT.end();
 }
 
-bool PlayerState::IsEarnEpisodeReward() const { return m_UserData && m_UserData->STORY.REWARD_SCENE_NUMBER != 0; }
+bool PlayerState::IsEarnEpisodeReward() const {
+    return m_UserData && m_UserData->STORY.REWARD_SCENE_NUMBER != 0;
+}
 
 bool PlayerState::IsEndingCondition(const DirectionData* data) const {
     if (!data) return false;
-    if (data->TYPE != DirectionData::kTYPE::Ending && data->TYPE != DirectionData::kTYPE::Hidden) return false;
+    if (data->TYPE != DirectionData::kTYPE::Ending && data->TYPE != DirectionData::kTYPE::Hidden)
+        return false;
     for (const IfData& c : data->IF) {
         bool holds = false;
         switch (c.NEED_TYPE) {
-            case IfData::kTYPE::Favor: holds = GetFavor(c.NEED_INDEX) >= c.NEED_QTY; break;
-            case IfData::kTYPE::Clothes: holds = HasItemQty(c.NEED_INDEX, c.NEED_QTY, false); break;
-            case IfData::kTYPE::Story: holds = IsClearStoryAll(c.NEED_INDEX); break;
-            default: holds = false; break;
+            case IfData::kTYPE::Favor:
+                holds = GetFavor(c.NEED_INDEX) >= c.NEED_QTY;
+                break;
+            case IfData::kTYPE::Clothes:
+                holds = HasItemQty(c.NEED_INDEX, c.NEED_QTY, false);
+                break;
+            case IfData::kTYPE::Story:
+                holds = IsClearStoryAll(c.NEED_INDEX);
+                break;
+            default:
+                holds = false;
+                break;
         }
         if (!holds) return false;
     }
@@ -618,7 +655,8 @@ std::optional<ItemQtyData> PlayerState::GetCurrentMissionReward(Random& random) 
     const MissionData* mission = GetCurrentMissionData(random);
     if (!mission) return std::nullopt;
     int64_t sum = 0;
-    for (const MissionRewardData& r : mission->REWARD) sum += std::max(r.PROB, 0);
+    for (const MissionRewardData& r : mission->REWARD)
+        sum += std::max(r.PROB, 0);
     if (sum <= 0 || sum > INT32_MAX) return std::nullopt;
     int64_t draw = random.Range(0, static_cast<int>(sum));
     for (const MissionRewardData& r : mission->REWARD) {
@@ -660,7 +698,8 @@ Json PlayerState::ToSignInAnswer() const {
     out = WriteRecord(u);
     auto items = [](const std::vector<ItemQtyData>& list) {
         Json j = Json::object();
-        for (const ItemQtyData& i : list) j[std::to_string(i.ITEM_CODE)] = WriteRecord(i);
+        for (const ItemQtyData& i : list)
+            j[std::to_string(i.ITEM_CODE)] = WriteRecord(i);
         return j;
     };
     out["ITEM"] = items(u.ITEM);
@@ -670,27 +709,32 @@ Json PlayerState::ToSignInAnswer() const {
     for (const UserClearData& c : u.STORY.CLEAR) {
         Json entry = WriteRecord(c);
         Json select = Json::object();
-        for (int option : c.SELECT) select[std::to_string(option)] = c.DT;
+        for (int option : c.SELECT)
+            select[std::to_string(option)] = c.DT;
         entry["SELECT"] = std::move(select);
         clear[std::to_string(c.INDEX)] = std::move(entry);
     }
     story["CLEAR"] = std::move(clear);
     Json critical = Json::object();
-    for (const IndexQtyData& c : u.STORY.CRITICAL) critical[std::to_string(c.INDEX)] = c.QTY != 0;
+    for (const IndexQtyData& c : u.STORY.CRITICAL)
+        critical[std::to_string(c.INDEX)] = c.QTY != 0;
     story["CRITICAL"] = std::move(critical);
     Json favor = Json::object();
-    for (const IndexQtyData& f : u.STORY.FAVOR) favor[std::to_string(f.INDEX)] = WriteRecord(f);
+    for (const IndexQtyData& f : u.STORY.FAVOR)
+        favor[std::to_string(f.INDEX)] = WriteRecord(f);
     story["FAVOR"] = std::move(favor);
     Json gift = Json::object();
     for (const GiftData& g : u.STORY.GIFT) {
         Json given = Json::object();
-        for (int code : g.ITEM) given[std::to_string(code)] = 0;
+        for (int code : g.ITEM)
+            given[std::to_string(code)] = 0;
         gift[std::to_string(g.CHAR_CODE)] = std::move(given);
     }
     story["GIFT"] = std::move(gift);
     auto indexTimes = [](const std::vector<IndexTimeData>& list) {
         Json j = Json::object();
-        for (const IndexTimeData& e : list) j[std::to_string(e.INDEX)] = WriteRecord(e);
+        for (const IndexTimeData& e : list)
+            j[std::to_string(e.INDEX)] = WriteRecord(e);
         return j;
     };
     story["PURCHASE_SELECT"] = indexTimes(u.STORY.PURCHASE_SELECT);
@@ -698,11 +742,13 @@ Json PlayerState::ToSignInAnswer() const {
     out["STORY"] = std::move(story);
     Json share = {{"CLOTHES", Json::object()}, {"ILLUST", Json::object()}};
     for (const UserShareData& s : u.SHARE) {
-        share[s.TYPE == UserShareData::kTYPE::Clothes ? "CLOTHES" : "ILLUST"][std::to_string(s.INDEX)] = WriteRecord(s);
+        share[s.TYPE == UserShareData::kTYPE::Clothes ? "CLOTHES" : "ILLUST"][std::to_string(s.INDEX)] =
+            WriteRecord(s);
     }
     out["SHARE"] = std::move(share);
     Json mail = Json::object();
-    for (const MailData& m : u.MAIL) mail[std::to_string(m.MAIL_ID)] = WriteRecord(m);
+    for (const MailData& m : u.MAIL)
+        mail[std::to_string(m.MAIL_ID)] = WriteRecord(m);
     out["MAIL"] = std::move(mail);
     out["PURCHASE"] = m_Purchases.ToJson();
     return out;

@@ -102,7 +102,8 @@ Json PurchaseHistory::ToJson() const {
     Json out = Json::object();
     for (const auto& [index, list] : m_Records) {
         Json times = Json::object();
-        for (const PurchaseRecord& r : list) times[std::to_string(r.DT)] = r.TRANSACTION;
+        for (const PurchaseRecord& r : list)
+            times[std::to_string(r.DT)] = r.TRANSACTION;
         out[std::to_string(index)] = std::move(times);
     }
     return out;

@@ -17,8 +17,8 @@ struct ItemProbData {
 };
 
 struct RandomItemData {
-    int INDEX = 0;                         // the item code of the box (an item of type Random)
-    int DESC_STRING = 0;                   // content text id of the description
+    int INDEX = 0;                          // the item code of the box (an item of type Random)
+    int DESC_STRING = 0;                    // content text id of the description
     std::vector<ItemProbData> REWARD_LIST;  // what it may yield
     QM_RECORD(RandomItemData, INDEX, DESC_STRING, REWARD_LIST)
 };

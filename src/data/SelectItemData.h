@@ -24,9 +24,9 @@ struct SelectRewardData {
 };
 
 struct SelectItemData {
-    int INDEX = 0;                             // item code of the select box
-    int SELECT_QTY = 0;                        // entries the player must pick
-    int DESC_STRING = 0;                       // content text id of the explanation
+    int INDEX = 0;                              // item code of the select box
+    int SELECT_QTY = 0;                         // entries the player must pick
+    int DESC_STRING = 0;                        // content text id of the explanation
     std::vector<SelectRewardData> REWARD_LIST;  // the entries offered
     QM_RECORD(SelectItemData, INDEX, SELECT_QTY, DESC_STRING, REWARD_LIST)
 };

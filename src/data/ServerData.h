@@ -24,10 +24,10 @@ struct NoticeData {
     std::string APP_EVENT;  // an in-game destination the notice opens
     std::string AOS_URL;    // per-platform links
     std::string IOS_URL;
-    int64_t STDT = 0;       // display window
+    int64_t STDT = 0;  // display window
     int64_t EDDT = 0;
-    int ORDER_BY_ASC = 0;   // display order
-    std::string PLATFORM;   // the platform the notice is for
+    int ORDER_BY_ASC = 0;    // display order
+    std::string PLATFORM;    // the platform the notice is for
     std::string IMAGE_PATH;  // the notice picture
     QM_RECORD(NoticeData, APP_EVENT, AOS_URL, IOS_URL, STDT, EDDT, ORDER_BY_ASC, PLATFORM, IMAGE_PATH)
 };

@@ -10,7 +10,8 @@
 namespace Quillmoth {
 
 struct SettingData {
-    QM_NESTED_ENUM(kLOGIN_TYPE, None = 0, Google = 1, Facebook = 2, Twitter = 3, Guest = 4, Apple = 5, GameCenter = 6)
+    QM_NESTED_ENUM(kLOGIN_TYPE, None = 0, Google = 1, Facebook = 2, Twitter = 3, Guest = 4, Apple = 5,
+                   GameCenter = 6)
 
     kLOGIN_TYPE LOGIN_TYPE = kLOGIN_TYPE::None;  // provider of the last successful sign-in
     bool VIB = true;                             // vibration on
@@ -23,8 +24,8 @@ struct SettingData {
     bool IS_PERSONAL_AD = false;                 // personalised advertising allowed
     bool IS_DO_NOT_SELL = false;                 // the player opted out of data sale
     int AGE = 0;                                 // age given in the age check
-    QM_RECORD(SettingData, LOGIN_TYPE, VIB, BGM_VOLUMN, SFX_VOLUMN, PUSH, IS_FIRST_CONNECTION, IS_CHECK_PERMISSION,
-              IS_CHECK_POLICY, IS_PERSONAL_AD, IS_DO_NOT_SELL, AGE)
+    QM_RECORD(SettingData, LOGIN_TYPE, VIB, BGM_VOLUMN, SFX_VOLUMN, PUSH, IS_FIRST_CONNECTION,
+              IS_CHECK_PERMISSION, IS_CHECK_POLICY, IS_PERSONAL_AD, IS_DO_NOT_SELL, AGE)
 
     // Younger than 16 (a fresh record, age 0, counts as restricted).
     bool IS_AGE_RESTRICTED_USER() const { return AGE < 16; }

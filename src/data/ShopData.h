@@ -26,24 +26,24 @@ struct ShopData {
     QM_NESTED_ENUM(kTYPE, Goods = 0, Package = 1, Limited = 2, Object = 3, Clothes = 4)
     QM_NESTED_ENUM(kTAB, None = 0, Package = 1, Item = 2)
 
-    int INDEX = 0;                      // entry id; also the content text id of its title
-    std::string LOG_NAME;               // analytics label (no game logic reads it)
-    float LOG_PRICE = 0.0f;             // list price for analytics (no game logic reads it)
-    int ITEM_DESC = 0;                  // content text id of the description
-    bool ACTIVE = false;                // offered; rewritten by the sale rules
-    kTYPE TYPE = kTYPE::Goods;          // kind of entry
-    ItemQtyData PAYMENT;                // in-game price; ITEM_CODE 0 = no in-game price
-    kTAB TAB = kTAB::None;              // the shop tab that lists it
-    int SORT_ORDER = 0;                 // place within its tab, ascending
-    int IF_INDEX = 0;                   // entry that must have been bought before; 0 for none
-    int DAILY_MAX_PURCHASE = 0;         // purchases per local day; 0 = no limit
-    int MAX_PURCHASE = 0;               // purchases in total; 0 = no limit
-    std::vector<ItemQtyData> REWARD;    // what it grants
-    int64_t STDT = 0;                   // sale window start, epoch ms
-    int64_t EDDT = 0;                   // sale window end, epoch ms
-    ShopBonusData BONUS;                // the bonus badge
-    QM_RECORD(ShopData, INDEX, LOG_NAME, LOG_PRICE, ITEM_DESC, ACTIVE, TYPE, PAYMENT, TAB, SORT_ORDER, IF_INDEX,
-              DAILY_MAX_PURCHASE, MAX_PURCHASE, REWARD, STDT, EDDT, BONUS)
+    int INDEX = 0;                    // entry id; also the content text id of its title
+    std::string LOG_NAME;             // analytics label (no game logic reads it)
+    float LOG_PRICE = 0.0f;           // list price for analytics (no game logic reads it)
+    int ITEM_DESC = 0;                // content text id of the description
+    bool ACTIVE = false;              // offered; rewritten by the sale rules
+    kTYPE TYPE = kTYPE::Goods;        // kind of entry
+    ItemQtyData PAYMENT;              // in-game price; ITEM_CODE 0 = no in-game price
+    kTAB TAB = kTAB::None;            // the shop tab that lists it
+    int SORT_ORDER = 0;               // place within its tab, ascending
+    int IF_INDEX = 0;                 // entry that must have been bought before; 0 for none
+    int DAILY_MAX_PURCHASE = 0;       // purchases per local day; 0 = no limit
+    int MAX_PURCHASE = 0;             // purchases in total; 0 = no limit
+    std::vector<ItemQtyData> REWARD;  // what it grants
+    int64_t STDT = 0;                 // sale window start, epoch ms
+    int64_t EDDT = 0;                 // sale window end, epoch ms
+    ShopBonusData BONUS;              // the bonus badge
+    QM_RECORD(ShopData, INDEX, LOG_NAME, LOG_PRICE, ITEM_DESC, ACTIVE, TYPE, PAYMENT, TAB, SORT_ORDER,
+              IF_INDEX, DAILY_MAX_PURCHASE, MAX_PURCHASE, REWARD, STDT, EDDT, BONUS)
 };
 
 }  // namespace Quillmoth

@@ -12,7 +12,8 @@ void ShopSales::CheckSaleShopData(std::vector<ShopData>& shops, const std::vecto
                                   const PurchaseHistory& history, const ServerClock& clock, bool reviewMode) {
     if (reviewMode) return;
     std::unordered_map<int, size_t> first;
-    for (size_t i = 0; i < shops.size(); ++i) first.emplace(shops[i].INDEX, i);
+    for (size_t i = 0; i < shops.size(); ++i)
+        first.emplace(shops[i].INDEX, i);
     auto find = [&](int index) -> ShopData* {
         auto it = first.find(index);
         return it == first.end() ? nullptr : &shops[it->second];
@@ -33,8 +34,10 @@ void ShopSales::CheckSaleShopData(std::vector<ShopData>& shops, const std::vecto
             }
         } else {
             std::unordered_set<int> saleIndexes;
-            for (const CurrencyShopData& pair : sale.SHOP) saleIndexes.insert(pair.SALE_INDEX);
-            for (ShopData& shop : shops) shop.ACTIVE = saleIndexes.count(shop.INDEX) == 0;
+            for (const CurrencyShopData& pair : sale.SHOP)
+                saleIndexes.insert(pair.SALE_INDEX);
+            for (ShopData& shop : shops)
+                shop.ACTIVE = saleIndexes.count(shop.INDEX) == 0;
         }
     }
 }

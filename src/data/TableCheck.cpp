@@ -10,7 +10,9 @@ namespace {
 
 using kSHEET = TableSet::kSHEET;
 
-std::string Num(int64_t v) { return std::to_string(v); }
+std::string Num(int64_t v) {
+    return std::to_string(v);
+}
 
 class Checker {
 public:
@@ -23,13 +25,14 @@ public:
 
     void Report(kSHEET sheet, int element, int key, std::string field, std::string message,
                 TableFinding::kKIND kind = TableFinding::kKIND::Reference) {
-        out.push_back(
-            TableFinding{TableSet::SheetPath(sheet), element, key, std::move(field), std::move(message), kind});
+        out.push_back(TableFinding{TableSet::SheetPath(sheet), element, key, std::move(field),
+                                   std::move(message), kind});
     }
 
     // ---- references
     void Item(kSHEET s, int e, int key, const std::string& field, int code) {
-        if (!tables.GetItemData(code)) Report(s, e, key, field, "item " + Num(code) + " is not in Scripts/ITEM");
+        if (!tables.GetItemData(code))
+            Report(s, e, key, field, "item " + Num(code) + " is not in Scripts/ITEM");
     }
     void ItemOfType(kSHEET s, int e, int key, const std::string& field, int code, ItemData::kTYPE type) {
         const ItemData* item = tables.GetItemData(code);
@@ -37,12 +40,13 @@ public:
             Report(s, e, key, field, "item " + Num(code) + " is not in Scripts/ITEM");
         } else if (item->ITEM_TYPE != type) {
             Report(s, e, key, field,
-                   "item " + Num(code) + " is of type " + std::string(EnumName(item->ITEM_TYPE)) + ", expected " +
-                       std::string(EnumName(type)));
+                   "item " + Num(code) + " is of type " + std::string(EnumName(item->ITEM_TYPE)) +
+                       ", expected " + std::string(EnumName(type)));
         }
     }
     void Items(kSHEET s, int e, int key, const std::string& field, const std::vector<ItemQtyData>& list) {
-        for (size_t i = 0; i < list.size(); ++i) Item(s, e, key, field + "[" + Num(i) + "].ITEM_CODE", list[i].ITEM_CODE);
+        for (size_t i = 0; i < list.size(); ++i)
+            Item(s, e, key, field + "[" + Num(i) + "].ITEM_CODE", list[i].ITEM_CODE);
     }
     void Character(kSHEET s, int e, int key, const std::string& field, int index) {
         if (!tables.GetCharacterData(index))
@@ -53,11 +57,13 @@ public:
             Report(s, e, key, field, "direction " + Num(index) + " is not in Scripts/DIRECTION_SEQ");
     }
     void Shop(kSHEET s, int e, int key, const std::string& field, int index) {
-        if (!tables.GetShopData(index)) Report(s, e, key, field, "shop entry " + Num(index) + " is not in Scripts/SHOP");
+        if (!tables.GetShopData(index))
+            Report(s, e, key, field, "shop entry " + Num(index) + " is not in Scripts/SHOP");
     }
     void Text(kSHEET s, int e, int key, const std::string& field, int code) {
         if (!input.texts || input.texts->count(code)) return;
-        Report(s, e, key, field, "text " + Num(code) + " is not in the content text table in all four languages",
+        Report(s, e, key, field,
+               "text " + Num(code) + " is not in the content text table in all four languages",
                TableFinding::kKIND::Text);
     }
     template <class T, class K>
@@ -66,7 +72,8 @@ public:
         for (size_t i = 0; i < rows.size(); ++i) {
             const int k = key(rows[i]);
             if (!seen.insert(k).second)
-                Report(s, static_cast<int>(i), k, field, std::string(field) + " " + Num(k) + " is given twice");
+                Report(s, static_cast<int>(i), k, field,
+                       std::string(field) + " " + Num(k) + " is given twice");
         }
     }
 
@@ -84,10 +91,12 @@ void Checker::Run() {
 
     if (Wanted(kSHEET::ITEM)) {
         const kSHEET s = kSHEET::ITEM;
-        Unique(s, tables.m_ListOfItemData, [](const ItemData& r) { return r.ITEM_CODE; }, "ITEM_CODE");
+        Unique(
+            s, tables.m_ListOfItemData, [](const ItemData& r) { return r.ITEM_CODE; }, "ITEM_CODE");
         for (int code : {DataConstants::kITEM_CASH, DataConstants::kITEM_HINT, DataConstants::kITEM_AD_REMOVE,
                          DataConstants::kITEM_TICKET}) {
-            if (!tables.GetItemData(code)) Report(s, -1, code, "", "the fixed item " + Num(code) + " is missing");
+            if (!tables.GetItemData(code))
+                Report(s, -1, code, "", "the fixed item " + Num(code) + " is missing");
         }
         if (tables.GetItemType(DataConstants::kITEM_DEFAULT_COSTUME) != ItemData::kTYPE::Clothes)
             Report(s, -1, 0, "", "the default costume (item 0, type Clothes) is missing");
@@ -95,21 +104,26 @@ void Checker::Run() {
             const ItemData& r = tables.m_ListOfItemData[i];
             const int e = static_cast<int>(i);
             Text(s, e, r.ITEM_CODE, "ITEM_DESC", r.ITEM_DESC);
-            if (r.ITEM_TYPE == ItemData::kTYPE::Gift && r.CHAR_CODE != 1) Character(s, e, r.ITEM_CODE, "CHAR_CODE", r.CHAR_CODE);
+            if (r.ITEM_TYPE == ItemData::kTYPE::Gift && r.CHAR_CODE != 1)
+                Character(s, e, r.ITEM_CODE, "CHAR_CODE", r.CHAR_CODE);
             if (r.ITEM_TYPE == ItemData::kTYPE::Select && !tables.GetSelectItemData(r.ITEM_CODE))
-                Report(s, e, r.ITEM_CODE, "ITEM_TYPE", "select box " + Num(r.ITEM_CODE) + " has no row in Scripts/SELECTITEM");
+                Report(s, e, r.ITEM_CODE, "ITEM_TYPE",
+                       "select box " + Num(r.ITEM_CODE) + " has no row in Scripts/SELECTITEM");
             if (r.ITEM_TYPE == ItemData::kTYPE::Random && !tables.IsRandomItem(r.ITEM_CODE))
-                Report(s, e, r.ITEM_CODE, "ITEM_TYPE", "random box " + Num(r.ITEM_CODE) + " has no row in Scripts/RANDOMITEM");
+                Report(s, e, r.ITEM_CODE, "ITEM_TYPE",
+                       "random box " + Num(r.ITEM_CODE) + " has no row in Scripts/RANDOMITEM");
         }
     }
 
     if (Wanted(kSHEET::SHOP)) {
         const kSHEET s = kSHEET::SHOP;
-        Unique(s, tables.m_ListOfShopData, [](const ShopData& r) { return r.INDEX; }, "INDEX");
+        Unique(
+            s, tables.m_ListOfShopData, [](const ShopData& r) { return r.INDEX; }, "INDEX");
         for (int index : {DataConstants::kSHOP_INDEX_AD_REMOVE, DataConstants::kSHOP_INDEX_TWITTER,
                           DataConstants::kSHOP_INDEX_FACEBOOK, DataConstants::kSHOP_LOBBY_PACKAGE_INDEX_322,
                           DataConstants::kSHOP_LOBBY_PACKAGE_INDEX_323}) {
-            if (!tables.GetShopData(index)) Report(s, -1, index, "", "the fixed shop entry " + Num(index) + " is missing");
+            if (!tables.GetShopData(index))
+                Report(s, -1, index, "", "the fixed shop entry " + Num(index) + " is missing");
         }
         for (size_t i = 0; i < tables.m_ListOfShopData.size(); ++i) {
             const ShopData& r = tables.m_ListOfShopData[i];
@@ -120,13 +134,15 @@ void Checker::Run() {
             Items(s, e, r.INDEX, "REWARD", r.REWARD);
             if (r.REWARD.empty()) Report(s, e, r.INDEX, "REWARD", "grants nothing");
             if (r.IF_INDEX != 0) Shop(s, e, r.INDEX, "IF_INDEX", r.IF_INDEX);
-            if (r.STDT != 0 && r.EDDT != 0 && r.STDT > r.EDDT) Report(s, e, r.INDEX, "EDDT", "ends before it starts");
+            if (r.STDT != 0 && r.EDDT != 0 && r.STDT > r.EDDT)
+                Report(s, e, r.INDEX, "EDDT", "ends before it starts");
         }
     }
 
     if (Wanted(kSHEET::CHARACTER)) {
         const kSHEET s = kSHEET::CHARACTER;
-        Unique(s, tables.m_ListOfCharacterData, [](const CharacterData& r) { return r.INDEX; }, "INDEX");
+        Unique(
+            s, tables.m_ListOfCharacterData, [](const CharacterData& r) { return r.INDEX; }, "INDEX");
         for (int c = 1; c <= 6; ++c) {
             if (!tables.GetCharacterData(c)) Report(s, -1, c, "", "character " + Num(c) + " is missing");
         }
@@ -135,17 +151,21 @@ void Checker::Run() {
             const int e = static_cast<int>(i);
             if (r.UNLOCK != 0) Direction(s, e, r.INDEX, "UNLOCK", r.UNLOCK);
             for (size_t k = 0; k < r.REPLAY.size(); ++k)
-                Direction(s, e, r.INDEX, "REPLAY[" + Num(k) + "].DIRECTION_INDEX", r.REPLAY[k].DIRECTION_INDEX);
+                Direction(s, e, r.INDEX, "REPLAY[" + Num(k) + "].DIRECTION_INDEX",
+                          r.REPLAY[k].DIRECTION_INDEX);
             for (size_t k = 0; k < r.MAP_SCRIPT.size(); ++k) {
-                if (r.MAP_SCRIPT[k].BASIC) Text(s, e, r.INDEX, "MAP_SCRIPT[" + Num(k) + "].BASIC", r.MAP_SCRIPT[k].BASIC);
-                if (r.MAP_SCRIPT[k].GIFT) Text(s, e, r.INDEX, "MAP_SCRIPT[" + Num(k) + "].GIFT", r.MAP_SCRIPT[k].GIFT);
+                if (r.MAP_SCRIPT[k].BASIC)
+                    Text(s, e, r.INDEX, "MAP_SCRIPT[" + Num(k) + "].BASIC", r.MAP_SCRIPT[k].BASIC);
+                if (r.MAP_SCRIPT[k].GIFT)
+                    Text(s, e, r.INDEX, "MAP_SCRIPT[" + Num(k) + "].GIFT", r.MAP_SCRIPT[k].GIFT);
             }
         }
     }
 
     if (Wanted(kSHEET::MISSION)) {
         const kSHEET s = kSHEET::MISSION;
-        Unique(s, tables.m_ListOfMissionData, [](const MissionData& r) { return r.INDEX; }, "INDEX");
+        Unique(
+            s, tables.m_ListOfMissionData, [](const MissionData& r) { return r.INDEX; }, "INDEX");
         if (tables.IsLoaded(s) && tables.m_ListOfMissionData.size() < 2)
             Report(s, -1, 0, "", "holds fewer than two missions (a mission change needs another one)");
         for (size_t i = 0; i < tables.m_ListOfMissionData.size(); ++i) {
@@ -165,13 +185,16 @@ void Checker::Run() {
 
     if (Wanted(kSHEET::VALUE)) {
         const kSHEET s = kSHEET::VALUE;
-        Unique(s, tables.m_ListOfValueData, [](const ValueData& r) { return r.INDEX; }, "INDEX");
+        Unique(
+            s, tables.m_ListOfValueData, [](const ValueData& r) { return r.INDEX; }, "INDEX");
         for (int key : DataConstants::kALL_VALUE_KEYS) {
-            if (!tables.HasValue(key)) Report(s, -1, key, "", "the value " + Num(key) + " the game reads is missing");
+            if (!tables.HasValue(key))
+                Report(s, -1, key, "", "the value " + Num(key) + " the game reads is missing");
         }
-        for (int key : {DataConstants::kVALUE_REVIEW_EPISODE_INDEX, DataConstants::kVALUE_START_AD_IS_EPISODE_INDEX,
-                        DataConstants::kVALUE_SHOP_322_PACKAGE_SCENE_NUMBER,
-                        DataConstants::kVALUE_SHOP_323_PACKAGE_SCENE_NUMBER}) {
+        for (int key :
+             {DataConstants::kVALUE_REVIEW_EPISODE_INDEX, DataConstants::kVALUE_START_AD_IS_EPISODE_INDEX,
+              DataConstants::kVALUE_SHOP_322_PACKAGE_SCENE_NUMBER,
+              DataConstants::kVALUE_SHOP_323_PACKAGE_SCENE_NUMBER}) {
             if (tables.HasValue(key) && tables.IsLoaded(kSHEET::DIRECTION_SEQ))
                 Direction(s, -1, key, "VALUE", tables.GetValue(key));
         }
@@ -197,8 +220,9 @@ void Checker::Run() {
             ItemOfType(s, e, r.INDEX, "INDEX", r.INDEX, ItemData::kTYPE::Select);
             Text(s, e, r.INDEX, "DESC_STRING", r.DESC_STRING);
             if (r.SELECT_QTY <= 0 || r.SELECT_QTY > static_cast<int>(r.REWARD_LIST.size()))
-                Report(s, e, r.INDEX, "SELECT_QTY", "asks for " + Num(r.SELECT_QTY) + " picks out of " +
-                                                        Num(static_cast<int64_t>(r.REWARD_LIST.size())));
+                Report(s, e, r.INDEX, "SELECT_QTY",
+                       "asks for " + Num(r.SELECT_QTY) + " picks out of " +
+                           Num(static_cast<int64_t>(r.REWARD_LIST.size())));
             std::set<std::pair<int, int>> pairs;
             for (size_t k = 0; k < r.REWARD_LIST.size(); ++k) {
                 const SelectRewardData& entry = r.REWARD_LIST[k];
@@ -211,15 +235,18 @@ void Checker::Run() {
                     Report(s, e, r.INDEX, field + ".TYPE", "is neither Favor (1) nor Item (2)");
                 }
                 if (!pairs.insert({entry.ITEM_CODE, entry.QTY}).second)
-                    Report(s, e, r.INDEX, field, "repeats an entry (the server matches picks by code and quantity)");
+                    Report(s, e, r.INDEX, field,
+                           "repeats an entry (the server matches picks by code and quantity)");
             }
         }
     }
 
     if (Wanted(kSHEET::ATTENDANCE)) {
         const kSHEET s = kSHEET::ATTENDANCE;
-        Unique(s, tables.m_ListOfAttendanceData, [](const AttendanceData& r) { return r.INDEX; }, "INDEX");
-        if (tables.IsLoaded(s) && !tables.GetAttendanceData(1)) Report(s, -1, 1, "", "row 1 (the first greeting) is missing");
+        Unique(
+            s, tables.m_ListOfAttendanceData, [](const AttendanceData& r) { return r.INDEX; }, "INDEX");
+        if (tables.IsLoaded(s) && !tables.GetAttendanceData(1))
+            Report(s, -1, 1, "", "row 1 (the first greeting) is missing");
         if (tables.IsLoaded(s) && tables.m_ListOfAttendanceData.size() < 2)
             Report(s, -1, 0, "", "has no row besides row 1 for the later greetings");
         for (size_t i = 0; i < tables.m_ListOfAttendanceData.size(); ++i) {
@@ -228,13 +255,15 @@ void Checker::Run() {
             Character(s, e, r.INDEX, "CHARACTER_CODE", r.CHARACTER_CODE);
             Text(s, e, r.INDEX, "STRING_INDEX", r.STRING_INDEX);
             Items(s, e, r.INDEX, "REWARD", r.REWARD);
-            if (r.REWARD.empty()) Report(s, e, r.INDEX, "REWARD", "grants nothing (the screen shows the first reward)");
+            if (r.REWARD.empty())
+                Report(s, e, r.INDEX, "REWARD", "grants nothing (the screen shows the first reward)");
         }
     }
 
     if (Wanted(kSHEET::TUTORIAL)) {
         for (size_t i = 0; i < tables.m_ListOfTutorialData.size(); ++i)
-            Text(kSHEET::TUTORIAL, static_cast<int>(i), 0, "STRING_INDEX", tables.m_ListOfTutorialData[i].STRING_INDEX);
+            Text(kSHEET::TUTORIAL, static_cast<int>(i), 0, "STRING_INDEX",
+                 tables.m_ListOfTutorialData[i].STRING_INDEX);
     }
 
     if (Wanted(kSHEET::CURRENCYSALE)) {
@@ -248,7 +277,8 @@ void Checker::Run() {
             if (r.UNIXTIME.STDT > r.UNIXTIME.EDDT) Report(s, e, 0, "UNIXTIME", "ends before it starts");
             if (r.ACTION.TYPE == CurrencyActionData::kTYPE::OFFERWALL) {
                 if (!EnumInfoOf<kOFFERWALL_TYPE>().ValueOf(r.ACTION.VALUE))
-                    Report(s, e, 0, "ACTION.VALUE", "\"" + r.ACTION.VALUE + "\" is not an offerwall (TAPJOY, CARROT)");
+                    Report(s, e, 0, "ACTION.VALUE",
+                           "\"" + r.ACTION.VALUE + "\" is not an offerwall (TAPJOY, CARROT)");
             } else if (r.ACTION.TYPE != CurrencyActionData::kTYPE::SHOP) {
                 Report(s, e, 0, "ACTION.TYPE", "is neither OFFERWALL (1) nor SHOP (2)");
             }
@@ -269,18 +299,29 @@ void Checker::Run() {
                 const IfData& c = r.IF[k];
                 const std::string field = "IF[" + Num(k) + "].NEED_INDEX";
                 switch (c.NEED_TYPE) {
-                    case IfData::kTYPE::Favor: Character(s, e, r.INDEX, field, c.NEED_INDEX); break;
-                    case IfData::kTYPE::Character: Character(s, e, r.INDEX, field, c.NEED_INDEX); break;
-                    case IfData::kTYPE::Clothes: ItemOfType(s, e, r.INDEX, field, c.NEED_INDEX, ItemData::kTYPE::Clothes); break;
-                    case IfData::kTYPE::Story: Direction(s, e, r.INDEX, field, c.NEED_INDEX); break;
-                    default: Report(s, e, r.INDEX, "IF[" + Num(k) + "].NEED_TYPE", "is no condition kind; it never holds");
+                    case IfData::kTYPE::Favor:
+                        Character(s, e, r.INDEX, field, c.NEED_INDEX);
+                        break;
+                    case IfData::kTYPE::Character:
+                        Character(s, e, r.INDEX, field, c.NEED_INDEX);
+                        break;
+                    case IfData::kTYPE::Clothes:
+                        ItemOfType(s, e, r.INDEX, field, c.NEED_INDEX, ItemData::kTYPE::Clothes);
+                        break;
+                    case IfData::kTYPE::Story:
+                        Direction(s, e, r.INDEX, field, c.NEED_INDEX);
+                        break;
+                    default:
+                        Report(s, e, r.INDEX, "IF[" + Num(k) + "].NEED_TYPE",
+                               "is no condition kind; it never holds");
                 }
             }
         }
     }
 
     std::set<int> groups;
-    for (const VNSelectData& o : tables.m_ListOfSelectData) groups.insert(o.GROUP_CODE);
+    for (const VNSelectData& o : tables.m_ListOfSelectData)
+        groups.insert(o.GROUP_CODE);
     if (Wanted(kSHEET::SELECT)) {
         const kSHEET s = kSHEET::SELECT;
         for (size_t i = 0; i < tables.m_ListOfSelectData.size(); ++i) {
@@ -300,8 +341,9 @@ void Checker::Run() {
 
     if (Wanted(kSHEET::EPISODE_SELECT)) {
         const kSHEET s = kSHEET::EPISODE_SELECT;
-        Unique(s, tables.m_ListOfEpisodeSelectData, [](const EpisodeSelectData& r) { return r.DIRECTION_INDEX; },
-               "DIRECTION_INDEX");
+        Unique(
+            s, tables.m_ListOfEpisodeSelectData, [](const EpisodeSelectData& r) { return r.DIRECTION_INDEX; },
+            "DIRECTION_INDEX");
         for (size_t i = 0; i < tables.m_ListOfEpisodeSelectData.size(); ++i) {
             const EpisodeSelectData& r = tables.m_ListOfEpisodeSelectData[i];
             const int e = static_cast<int>(i);
@@ -317,10 +359,12 @@ void Checker::Run() {
             }
             if (!input.episodeGroups) continue;
             auto it = input.episodeGroups->find(d->DIRECTION_FILE);
-            if (it == input.episodeGroups->end()) continue;  // an episode that is missing is reported elsewhere
+            if (it == input.episodeGroups->end())
+                continue;  // an episode that is missing is reported elsewhere
             if (it->second != r.GROUP_CODES)
-                Report(s, e, r.DIRECTION_INDEX, "GROUP_CODES",
-                       "does not match the choices the episode " + d->DIRECTION_FILE + " asks; derive it again");
+                Report(
+                    s, e, r.DIRECTION_INDEX, "GROUP_CODES",
+                    "does not match the choices the episode " + d->DIRECTION_FILE + " asks; derive it again");
         }
         if (input.episodeGroups && tables.IsLoaded(s)) {
             for (size_t i = 0; i < tables.m_ListOfDirectionData.size(); ++i) {
@@ -342,7 +386,8 @@ void Checker::Run() {
             kinds.insert(static_cast<int>(r.TYPE));
             Items(s, e, r.INDEX, "REWARD", r.REWARD);
             if (r.TYPE == ServerRewardData::kTYPE::Clear) Direction(s, e, r.INDEX, "INDEX", r.INDEX);
-            if (r.TYPE == ServerRewardData::kTYPE::ClearType && !EnumInfoOf<DirectionData::kTYPE>().IsDefined(r.INDEX))
+            if (r.TYPE == ServerRewardData::kTYPE::ClearType &&
+                !EnumInfoOf<DirectionData::kTYPE>().IsDefined(r.INDEX))
                 Report(s, e, r.INDEX, "INDEX", "is no direction kind");
             if (r.TYPE == ServerRewardData::kTYPE::None) Report(s, e, r.INDEX, "TYPE", "has no purpose");
         }

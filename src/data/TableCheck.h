@@ -21,11 +21,11 @@ namespace Quillmoth {
 
 struct TableFinding {
     QM_NESTED_ENUM(kKIND, Reference = 0, Text = 1)
-    std::string sheet;    // sheet path ("Scripts/SHOP")
-    int element = -1;     // row position in the sheet; -1 for the sheet as a whole
-    int key = 0;          // the row's key (INDEX, ITEM_CODE, ...); 0 when it has none
-    std::string field;    // the field concerned ("REWARD[1].ITEM_CODE"); "" for the row
-    std::string message;  // what is wrong
+    std::string sheet;              // sheet path ("Scripts/SHOP")
+    int element = -1;               // row position in the sheet; -1 for the sheet as a whole
+    int key = 0;                    // the row's key (INDEX, ITEM_CODE, ...); 0 when it has none
+    std::string field;              // the field concerned ("REWARD[1].ITEM_CODE"); "" for the row
+    std::string message;            // what is wrong
     kKIND kind = kKIND::Reference;  // Text: a text id without its text; Reference: anything else
     // "Scripts/SHOP: element 3 (301), field REWARD[0].ITEM_CODE: item 999 is not in Scripts/ITEM"
     std::string Text() const;

@@ -37,13 +37,16 @@ void TableManager::RefreshShopData() {
     CheckSaleShopData();
 }
 
-void TableManager::ReloadSheet(TableSet::kSHEET sheet) { m_Tables.Load(Source(), {sheet}); }
+void TableManager::ReloadSheet(TableSet::kSHEET sheet) {
+    m_Tables.Load(Source(), {sheet});
+}
 
 void TableManager::CheckSaleShopData() {
     DataManager* data = DataManager::Instance();
     if (!data) return;
     ShopSales::CheckSaleShopData(m_Tables.m_ListOfShopData, m_Tables.m_ListOfCurrencySaleData,
-                                 data->GetState().GetPurchaseHistory(), data->GetClock(), data->IsReviewMode());
+                                 data->GetState().GetPurchaseHistory(), data->GetClock(),
+                                 data->IsReviewMode());
 }
 
 int TableManager::PickMission(int excludeIndex) const {

@@ -39,7 +39,8 @@ template <class T, class Key>
 void IndexFirst(const std::vector<T>& list, std::unordered_map<int, size_t>& index, Key key) {
     index.clear();
     index.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) index.emplace(key(list[i]), i);
+    for (size_t i = 0; i < list.size(); ++i)
+        index.emplace(key(list[i]), i);
 }
 
 template <class T>
@@ -64,17 +65,17 @@ std::string TableSet::SheetPath(kSHEET sheet) {
 }
 
 const std::vector<TableSet::kSHEET>& TableSet::GameSheets() {
-    static const std::vector<kSHEET> sheets = {kSHEET::RANDOMITEM, kSHEET::CHARACTER, kSHEET::MISSION,
-                                               kSHEET::VALUE,      kSHEET::ITEM,      kSHEET::SHOP,
-                                               kSHEET::TUTORIAL,   kSHEET::CURRENCYSALE,
-                                               kSHEET::ATTENDANCE, kSHEET::SELECTITEM};
+    static const std::vector<kSHEET> sheets = {
+        kSHEET::RANDOMITEM, kSHEET::CHARACTER, kSHEET::MISSION,      kSHEET::VALUE,      kSHEET::ITEM,
+        kSHEET::SHOP,       kSHEET::TUTORIAL,  kSHEET::CURRENCYSALE, kSHEET::ATTENDANCE, kSHEET::SELECTITEM};
     return sheets;
 }
 
 const std::vector<TableSet::kSHEET>& TableSet::AllSheets() {
     static const std::vector<kSHEET> sheets = [] {
         std::vector<kSHEET> all;
-        for (int i = 0; i < kSHEET_COUNT; ++i) all.push_back(static_cast<kSHEET>(i));
+        for (int i = 0; i < kSHEET_COUNT; ++i)
+            all.push_back(static_cast<kSHEET>(i));
         return all;
     }();
     return sheets;
@@ -103,20 +104,48 @@ bool TableSet::ReadSheet(kSHEET sheet, std::string_view text) {
     std::string error;
     bool ok = false;
     switch (sheet) {
-        case kSHEET::RANDOMITEM: ok = ReadList(text, m_ListOfRandomItemData, issues, error); break;
-        case kSHEET::CHARACTER: ok = ReadList(text, m_ListOfCharacterData, issues, error); break;
-        case kSHEET::MISSION: ok = ReadList(text, m_ListOfMissionData, issues, error); break;
-        case kSHEET::VALUE: ok = ReadList(text, m_ListOfValueData, issues, error); break;
-        case kSHEET::ITEM: ok = ReadList(text, m_ListOfItemData, issues, error); break;
-        case kSHEET::SHOP: ok = ReadList(text, m_ListOfShopData, issues, error); break;
-        case kSHEET::TUTORIAL: ok = ReadList(text, m_ListOfTutorialData, issues, error); break;
-        case kSHEET::CURRENCYSALE: ok = ReadList(text, m_ListOfCurrencySaleData, issues, error); break;
-        case kSHEET::ATTENDANCE: ok = ReadList(text, m_ListOfAttendanceData, issues, error); break;
-        case kSHEET::SELECTITEM: ok = ReadList(text, m_ListOfSelectItemData, issues, error); break;
-        case kSHEET::DIRECTION_SEQ: ok = ReadList(text, m_ListOfDirectionData, issues, error); break;
-        case kSHEET::SELECT: ok = ReadList(text, m_ListOfSelectData, issues, error); break;
-        case kSHEET::EPISODE_SELECT: ok = ReadList(text, m_ListOfEpisodeSelectData, issues, error); break;
-        case kSHEET::SERVER_REWARD: ok = ReadList(text, m_ListOfServerRewardData, issues, error); break;
+        case kSHEET::RANDOMITEM:
+            ok = ReadList(text, m_ListOfRandomItemData, issues, error);
+            break;
+        case kSHEET::CHARACTER:
+            ok = ReadList(text, m_ListOfCharacterData, issues, error);
+            break;
+        case kSHEET::MISSION:
+            ok = ReadList(text, m_ListOfMissionData, issues, error);
+            break;
+        case kSHEET::VALUE:
+            ok = ReadList(text, m_ListOfValueData, issues, error);
+            break;
+        case kSHEET::ITEM:
+            ok = ReadList(text, m_ListOfItemData, issues, error);
+            break;
+        case kSHEET::SHOP:
+            ok = ReadList(text, m_ListOfShopData, issues, error);
+            break;
+        case kSHEET::TUTORIAL:
+            ok = ReadList(text, m_ListOfTutorialData, issues, error);
+            break;
+        case kSHEET::CURRENCYSALE:
+            ok = ReadList(text, m_ListOfCurrencySaleData, issues, error);
+            break;
+        case kSHEET::ATTENDANCE:
+            ok = ReadList(text, m_ListOfAttendanceData, issues, error);
+            break;
+        case kSHEET::SELECTITEM:
+            ok = ReadList(text, m_ListOfSelectItemData, issues, error);
+            break;
+        case kSHEET::DIRECTION_SEQ:
+            ok = ReadList(text, m_ListOfDirectionData, issues, error);
+            break;
+        case kSHEET::SELECT:
+            ok = ReadList(text, m_ListOfSelectData, issues, error);
+            break;
+        case kSHEET::EPISODE_SELECT:
+            ok = ReadList(text, m_ListOfEpisodeSelectData, issues, error);
+            break;
+        case kSHEET::SERVER_REWARD:
+            ok = ReadList(text, m_ListOfServerRewardData, issues, error);
+            break;
     }
     // Earlier problems of this sheet belong to the text it replaces.
     const std::string path = SheetPath(sheet);
@@ -163,9 +192,15 @@ void TableSet::LogIssues(kSHEET sheet, size_t limit) const {
 
 void TableSet::BuildIndex(kSHEET sheet) {
     switch (sheet) {
-        case kSHEET::VALUE: IndexFirst(m_ListOfValueData, m_ValueIndex, [](auto& r) { return r.INDEX; }); break;
-        case kSHEET::ITEM: IndexFirst(m_ListOfItemData, m_ItemIndex, [](auto& r) { return r.ITEM_CODE; }); break;
-        case kSHEET::SHOP: IndexFirst(m_ListOfShopData, m_ShopIndex, [](auto& r) { return r.INDEX; }); break;
+        case kSHEET::VALUE:
+            IndexFirst(m_ListOfValueData, m_ValueIndex, [](auto& r) { return r.INDEX; });
+            break;
+        case kSHEET::ITEM:
+            IndexFirst(m_ListOfItemData, m_ItemIndex, [](auto& r) { return r.ITEM_CODE; });
+            break;
+        case kSHEET::SHOP:
+            IndexFirst(m_ListOfShopData, m_ShopIndex, [](auto& r) { return r.INDEX; });
+            break;
         case kSHEET::MISSION:
             IndexFirst(m_ListOfMissionData, m_MissionIndex, [](auto& r) { return r.INDEX; });
             break;
@@ -187,7 +222,9 @@ int TableSet::GetValue(int index) const {
     return v ? v->VALUE : 0;
 }
 
-const ItemData* TableSet::GetItemData(int itemCode) const { return At(m_ListOfItemData, m_ItemIndex, itemCode); }
+const ItemData* TableSet::GetItemData(int itemCode) const {
+    return At(m_ListOfItemData, m_ItemIndex, itemCode);
+}
 
 ItemData::kTYPE TableSet::GetItemType(int itemCode) const {
     const ItemData* item = GetItemData(itemCode);
@@ -246,7 +283,9 @@ const std::vector<ItemProbData>* TableSet::GetRandomItemRewards(int index) const
     return r ? &r->REWARD_LIST : nullptr;
 }
 
-const ShopData* TableSet::GetShopData(int index) const { return At(m_ListOfShopData, m_ShopIndex, index); }
+const ShopData* TableSet::GetShopData(int index) const {
+    return At(m_ListOfShopData, m_ShopIndex, index);
+}
 
 std::vector<const ShopData*> TableSet::GetShopDatas(ShopData::kTYPE type) const {
     std::vector<const ShopData*> out;
@@ -257,7 +296,8 @@ std::vector<const ShopData*> TableSet::GetShopDatas(ShopData::kTYPE type) const 
 }
 
 std::vector<const ShopData*> TableSet::GetShopDatas(ShopData::kTAB tab) const {
-    const ShopData::kTYPE wanted = tab == ShopData::kTAB::Item ? ShopData::kTYPE::Goods : ShopData::kTYPE::Package;
+    const ShopData::kTYPE wanted =
+        tab == ShopData::kTAB::Item ? ShopData::kTYPE::Goods : ShopData::kTYPE::Package;
     std::vector<const ShopData*> out;
     for (const ShopData& s : m_ListOfShopData) {
         if (s.TAB == tab && s.TYPE == wanted) out.push_back(&s);
@@ -270,7 +310,8 @@ std::vector<const ShopData*> TableSet::GetShopDatas(ShopData::kTAB tab) const {
 const CurrencyShopData* TableSet::TryGetShopSaleData(int index) const {
     for (const CurrencySaleData& sale : m_ListOfCurrencySaleData) {
         if (sale.ACTION.TYPE != CurrencyActionData::kTYPE::SHOP) continue;
-        if (const CurrencyShopData* pair = sale.TryGetShopData(CurrencyShopData::kTYPE::SALE, index)) return pair;
+        if (const CurrencyShopData* pair = sale.TryGetShopData(CurrencyShopData::kTYPE::SALE, index))
+            return pair;
     }
     return nullptr;
 }
@@ -330,7 +371,8 @@ const EpisodeSelectData* TableSet::GetEpisodeSelect(int directionIndex) const {
     return nullptr;
 }
 
-std::vector<const ServerRewardData*> TableSet::GetServerRewards(ServerRewardData::kTYPE type, int index) const {
+std::vector<const ServerRewardData*> TableSet::GetServerRewards(ServerRewardData::kTYPE type,
+                                                                int index) const {
     std::vector<const ServerRewardData*> out;
     for (const ServerRewardData& r : m_ListOfServerRewardData) {
         if (r.TYPE == type && r.INDEX == index) out.push_back(&r);

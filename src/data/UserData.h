@@ -96,8 +96,8 @@ struct MailLocalizationData {
 
 struct MailData {
     QM_NESTED_ENUM(kTYPE, None = 0, PuzzleReward = 10, InApp = 11)
-    kTYPE TYPE = kTYPE::None;                        // PuzzleReward, InApp, or an ordinary mail
-    int64_t STDT = 0;                                // validity window; both 0 = always valid
+    kTYPE TYPE = kTYPE::None;  // PuzzleReward, InApp, or an ordinary mail
+    int64_t STDT = 0;          // validity window; both 0 = always valid
     int64_t EDDT = 0;
     int64_t MAIL_ID = 0;                             // server id
     int64_t OPEN_DT = 0;                             // 0 = unread
@@ -121,25 +121,25 @@ struct MailData {
 };
 
 struct UserData {
-    int64_t ACTIVE_DT = 0;          // last time the server recorded the player as active
-    int64_t CRDT = 0;               // account creation time
-    int64_t DT = 0;                 // the state's stamp; sent back with every request
-    int64_t REVIEW = 0;             // non-zero once the player was sent to the store review
-    std::string NAME;               // the player character's name
-    std::string PREV_NAME;          // the previous name, shown when NAME is empty
-    AdData AD;                      // shop advertisement counters
-    UserAttendanceData ATTENDANCE;  // daily attendance
-    int CLOTHES_INDEX = 0;          // item code of the worn costume (0 = default)
-    int64_t PUZZLE_REWARD_DT = 0;   // non-zero once the completed-puzzle reward was taken
-    std::vector<ItemQtyData> ITEM;         // items held
-    std::vector<ItemQtyData> USED_ITEM;    // running totals of items spent
-    std::vector<IndexTimeData> SELECT;     // choices made on this account (an array of {INDEX, DT})
-    std::vector<UserShareData> SHARE;      // share rewards taken
-    std::vector<MailData> MAIL;            // mailbox, in list order
-    UserMissionData MISSION;               // the current mission
-    StoryData STORY;                       // story progress
-    int64_t TUTORIAL = 0;                  // non-zero once the tutorial is finished
-    bool IS_DO_NOT_SELL = false;           // the server's copy of the data-sale opt-out
+    int64_t ACTIVE_DT = 0;               // last time the server recorded the player as active
+    int64_t CRDT = 0;                    // account creation time
+    int64_t DT = 0;                      // the state's stamp; sent back with every request
+    int64_t REVIEW = 0;                  // non-zero once the player was sent to the store review
+    std::string NAME;                    // the player character's name
+    std::string PREV_NAME;               // the previous name, shown when NAME is empty
+    AdData AD;                           // shop advertisement counters
+    UserAttendanceData ATTENDANCE;       // daily attendance
+    int CLOTHES_INDEX = 0;               // item code of the worn costume (0 = default)
+    int64_t PUZZLE_REWARD_DT = 0;        // non-zero once the completed-puzzle reward was taken
+    std::vector<ItemQtyData> ITEM;       // items held
+    std::vector<ItemQtyData> USED_ITEM;  // running totals of items spent
+    std::vector<IndexTimeData> SELECT;   // choices made on this account (an array of {INDEX, DT})
+    std::vector<UserShareData> SHARE;    // share rewards taken
+    std::vector<MailData> MAIL;          // mailbox, in list order
+    UserMissionData MISSION;             // the current mission
+    StoryData STORY;                     // story progress
+    int64_t TUTORIAL = 0;                // non-zero once the tutorial is finished
+    bool IS_DO_NOT_SELL = false;         // the server's copy of the data-sale opt-out
     QM_RECORD(UserData, ACTIVE_DT, CRDT, DT, REVIEW, NAME, PREV_NAME, AD, ATTENDANCE, CLOTHES_INDEX,
               PUZZLE_REWARD_DT, SELECT, MISSION, TUTORIAL, IS_DO_NOT_SELL)
 };

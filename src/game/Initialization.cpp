@@ -2,15 +2,18 @@
 
 #include "platform/touch.h"
 
+#include "app/AppDataObserver.h"
 #include "app/AssetBundleSetting.h"
 #include "app/CommonOverlays.h"
 #include "app/Constants.h"
 #include "app/GameManager.h"
+#include "app/GameTickSource.h"
 #include "app/OverlaySupport.h"
 #include "app/PoolManager.h"
 #include "content/BundleManager.h"
 #include "content/TextManager.h"
 #include "data/DataManager.h"
+#include "data/TableManager.h"
 #include "data/client/FirebaseManager.h"
 #include "game/GameComponents.h"
 #include "game/GameSeams.h"
@@ -22,6 +25,7 @@
 #include "platform/SDebug.h"
 #include "presentation/SoundManager.h"
 #include "story/StoryManager.h"
+#include "story/VNTools.h"
 
 namespace Quillmoth {
 
@@ -46,7 +50,16 @@ void Initialization::Start() {
 
 void Initialization::DefaultInit() {
     TextManager::Instance()->LoadLocalTextFile("Scripts/STRING_LOCAL", true);
-    DataManager::Instance()->LoadDefaultResources();
+    DataManager* data = DataManager::Instance();
+    data->LoadDefaultResources();
+    // The player's state reads the application tick, tells the screens through the observer, and
+    // picks the notices of the current language; the tables come from the scripts bundle.
+    static GameTickSource s_Tick;
+    static AppDataObserver s_Observer;
+    data->SetTickSource(&s_Tick);
+    data->SetObserver(&s_Observer);
+    data->SetLanguageSource([] { return TextManager::Instance()->LanguageName(); });
+    TableManager::Instance()->SetSheetSource([](const std::string& path) { return VNTools::LoadScriptText(path); });
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_COMMON_TOAST, 1);
     pools->Create<UIPopUp>(Constants::kPREFAB_UI_POPUP, 1);

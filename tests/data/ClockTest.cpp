@@ -39,11 +39,11 @@ TEST(ServerClockTime, FollowsTheTickIncludingTimeInTheBackground) {
     clock.SetServerDT(1'000'000);
     EXPECT_EQ(clock.GetCurrentTime(), 1'000'000);  // no tick source yet: the record's time
     clock.SetTickSource(&tick);
-    tick.Advance(1.0 / 60.0);  // one frame
+    tick.Advance(1.0 / 60.0);                      // one frame
     EXPECT_EQ(clock.GetCurrentTime(), 1'000'017);  // rounded to whole milliseconds
-    tick.Advance(600.0);       // ten minutes in the background, added when focus returns
+    tick.Advance(600.0);                           // ten minutes in the background, added when focus returns
     EXPECT_EQ(clock.GetCurrentTime(), 1'600'017);
-    tick.Set(0.0);             // a new server record resets the tick
+    tick.Set(0.0);  // a new server record resets the tick
     clock.SetServerDT(5'000'000);
     EXPECT_EQ(clock.GetCurrentTime(), 5'000'000);
 }
@@ -63,7 +63,8 @@ TEST(ServerClockTime, LocalDaysChangeAtLocalMidnight) {
     const int64_t localMidnight = 1767225600000 - 9 * 3600 * 1000;  // 2026-01-01 00:00 in Seoul
     EXPECT_TRUE(clock.IsSameLocalDay(localMidnight, localMidnight + 86399999));
     EXPECT_FALSE(clock.IsSameLocalDay(localMidnight - 60000, localMidnight + 60000));  // 23:59 and 00:01
-    EXPECT_TRUE(clock.IsSameLocalDay(1767225600000 + 3600000, 1767225600000 + 10 * 3600000));  // both on Jan 1 local
+    EXPECT_TRUE(
+        clock.IsSameLocalDay(1767225600000 + 3600000, 1767225600000 + 10 * 3600000));  // both on Jan 1 local
 }
 
 }  // namespace

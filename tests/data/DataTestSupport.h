@@ -28,8 +28,11 @@ inline std::optional<std::string> ReadText(const std::string& file) {
 inline const TableSet& SampleTables() {
     static const TableSet tables = [] {
         TableSet t;
-        t.Load([](const std::string& path) { return ReadText(std::string(QM_SOURCE_DIR) + "/gamedata/" + path + ".json"); },
-               TableSet::AllSheets(), false);
+        t.Load(
+            [](const std::string& path) {
+                return ReadText(std::string(QM_SOURCE_DIR) + "/gamedata/" + path + ".json");
+            },
+            TableSet::AllSheets(), false);
         return t;
     }();
     return tables;
@@ -79,7 +82,8 @@ struct RecordingObserver : DataObserver {
 // Expects every key of `expected` in `actual`: compared whole, except the top level and the
 // "STORY" and "SHARE" objects, whose keys are compared one by one (so a case names only the
 // collections it is about, and each named collection must match exactly).
-inline void ExpectParts(const Json& actual, const Json& expected, const std::string& where = "", int depth = 0) {
+inline void ExpectParts(const Json& actual, const Json& expected, const std::string& where = "",
+                        int depth = 0) {
     for (const auto& [key, value] : expected.items()) {
         const std::string path = where.empty() ? key : where + "." + key;
         ASSERT_TRUE(actual.contains(key)) << path << " is missing in " << actual.dump();

@@ -36,7 +36,8 @@ const MergeCase kCases[] = {
     {"a new code is appended", R"({"ITEM": {"211": {"ITEM_CODE": 211, "QTY": 5, "DT": 0}}})",
      R"({"ITEM": {"200": {"ITEM_CODE": 200, "QTY": 100, "DT": 0}, "201": {"ITEM_CODE": 201, "QTY": 3, "DT": 0},
                   "211": {"ITEM_CODE": 211, "QTY": 5, "DT": 0}}})"},
-    {"a code that is not a number is skipped", R"({"ITEM": {"gems": {"ITEM_CODE": 200, "QTY": 999, "DT": 0}}})",
+    {"a code that is not a number is skipped",
+     R"({"ITEM": {"gems": {"ITEM_CODE": 200, "QTY": 999, "DT": 0}}})",
      R"({"ITEM": {"200": {"ITEM_CODE": 200, "QTY": 100, "DT": 0}, "201": {"ITEM_CODE": 201, "QTY": 3, "DT": 0}}})"},
     {"a null item is malformed: the held entry stays", R"({"ITEM": {"200": null, "201": [1]}})",
      R"({"ITEM": {"200": {"ITEM_CODE": 200, "QTY": 100, "DT": 0}, "201": {"ITEM_CODE": 201, "QTY": 3, "DT": 0}}})"},
@@ -57,7 +58,8 @@ const MergeCase kCases[] = {
                    "CLEAR": {"101": {"INDEX": 101, "ROUND": 0, "DT": 5, "SELECT": {"1011": 5}}}}})"},
     {"a CRITICAL result once known never changes", R"({"STORY": {"CRITICAL": {"102": false, "103": false}}})",
      R"({"STORY": {"CRITICAL": {"102": true, "103": false}}})"},
-    {"CRITICAL null empties the results", R"({"STORY": {"CRITICAL": null}})", R"({"STORY": {"CRITICAL": {}}})"},
+    {"CRITICAL null empties the results", R"({"STORY": {"CRITICAL": null}})",
+     R"({"STORY": {"CRITICAL": {}}})"},
     {"TEMP_FAVOR and TEMP_REWARD are discarded",
      R"({"STORY": {"TEMP_FAVOR": {"2": {"QTY": 99}}, "TEMP_REWARD": {"200": {"QTY": 9}}}})",
      R"({"STORY": {"FAVOR": {"2": {"INDEX": 2, "QTY": 10}}, "SCENE_NUMBER": 2}, "ITEM": {
@@ -94,7 +96,8 @@ TEST_P(MergeRules, StateAfterTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, MergeRules, ::testing::ValuesIn(kCases), [](const auto& info) {
     std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
 
@@ -123,7 +126,8 @@ TEST(MergeRulesMail, NullDeletesOneMailAndTheLobbyRechecksEvenForAnEmptyObject) 
     EXPECT_EQ(observer.mailChecks, checks + 2);
 
     // An update overwrites its mail in place; a new mail goes last.
-    state.ParseToMail(J(R"({"125": {"MAIL_ID": 125, "TYPE": 11, "SHOP_INDEX": "302"}, "124": {"OPEN_DT": 77}})"));
+    state.ParseToMail(
+        J(R"({"125": {"MAIL_ID": 125, "TYPE": 11, "SHOP_INDEX": "302"}, "124": {"OPEN_DT": 77}})"));
     ASSERT_EQ(state.GetUserData()->MAIL.size(), 2u);
     EXPECT_EQ(state.GetUserData()->MAIL[0].OPEN_DT, 77);
     EXPECT_EQ(state.GetLastMailData()->MAIL_ID, 125);
@@ -159,7 +163,8 @@ TEST(MergeRulesItems, EffectsNotifyTheCounterBarOncePerCurrency) {
     state.SetObserver(&observer);
     ASSERT_TRUE(state.SetUserData(J(kBefore)));
     EXPECT_EQ(observer.cash + observer.hint + observer.ticket, 0);  // the sign-in applies items quietly
-    state.ParseToItem(J(R"({"200": {"QTY": 1}, "201": {"QTY": 1}, "211": {"QTY": 1}, "401": {"QTY": 1}})"), true);
+    state.ParseToItem(J(R"({"200": {"QTY": 1}, "201": {"QTY": 1}, "211": {"QTY": 1}, "401": {"QTY": 1}})"),
+                      true);
     EXPECT_EQ(observer.cash, 1);
     EXPECT_EQ(observer.hint, 1);
     EXPECT_EQ(observer.ticket, 1);

@@ -52,12 +52,14 @@ TEST_F(Queries, ClearedInThisRoundAgainstClearedInAnyRound) {
     ASSERT_TRUE(m_State.ApplyAnswer(J(R"({"STORY": {"ROUND": 2, "SCENE_NUMBER": 0}})")));
     EXPECT_FALSE(m_State.IsClearStory(102));
     EXPECT_TRUE(m_State.IsClearStoryAll(102));
-    ASSERT_TRUE(m_State.ApplyAnswer(J(R"({"STORY": {"CLEAR": {"101": {"INDEX": 101, "ROUND": 2, "DT": 5}}}})")));
+    ASSERT_TRUE(
+        m_State.ApplyAnswer(J(R"({"STORY": {"CLEAR": {"101": {"INDEX": 101, "ROUND": 2, "DT": 5}}}})")));
     EXPECT_TRUE(m_State.IsClearStory(101));
 }
 
 TEST_F(Queries, EndingConditions) {
-    SignIn(R"({"ITEM": {"402": {"ITEM_CODE": 402, "QTY": 1}}, "STORY": {"ROUND": 1, "FAVOR": {"2": {"QTY": 60}},
+    SignIn(
+        R"({"ITEM": {"402": {"ITEM_CODE": 402, "QTY": 1}}, "STORY": {"ROUND": 1, "FAVOR": {"2": {"QTY": 60}},
                "CLEAR": {"101": {"INDEX": 101, "ROUND": 0}}}})");
     auto row = [](int type, const char* conditions) {
         DirectionData d;
@@ -71,17 +73,18 @@ TEST_F(Queries, EndingConditions) {
         const char* conditions;
         bool holds;
     } cases[] = {
-        {4, "[]", true},                                                        // an ending without conditions
-        {7, "[]", true},                                                        // the hidden ending
-        {1, "[]", false},                                                       // a main episode is no ending
-        {4, R"([{"NEED_TYPE": 1, "NEED_INDEX": 2, "NEED_QTY": 60}])", true},    // favor reached
-        {4, R"([{"NEED_TYPE": 1, "NEED_INDEX": 2, "NEED_QTY": 61}])", false},   // favor short
-        {4, R"([{"NEED_TYPE": 2, "NEED_INDEX": 402, "NEED_QTY": 1}])", true},   // the costume is owned
+        {4, "[]", true},                                                       // an ending without conditions
+        {7, "[]", true},                                                       // the hidden ending
+        {1, "[]", false},                                                      // a main episode is no ending
+        {4, R"([{"NEED_TYPE": 1, "NEED_INDEX": 2, "NEED_QTY": 60}])", true},   // favor reached
+        {4, R"([{"NEED_TYPE": 1, "NEED_INDEX": 2, "NEED_QTY": 61}])", false},  // favor short
+        {4, R"([{"NEED_TYPE": 2, "NEED_INDEX": 402, "NEED_QTY": 1}])", true},  // the costume is owned
         {4, R"([{"NEED_TYPE": 2, "NEED_INDEX": 403, "NEED_QTY": 1}])", false},  // not owned
         {7, R"([{"NEED_TYPE": 3, "NEED_INDEX": 101, "NEED_QTY": 0}])", true},   // cleared in an earlier round
         {7, R"([{"NEED_TYPE": 3, "NEED_INDEX": 103, "NEED_QTY": 0}])", false},
-        {4, R"([{"NEED_TYPE": 4, "NEED_INDEX": 2, "NEED_QTY": 0}])", false},    // any other kind fails
-        {4, R"([{"NEED_TYPE": 1, "NEED_INDEX": 2, "NEED_QTY": 10}, {"NEED_TYPE": 3, "NEED_INDEX": 103}])", false},
+        {4, R"([{"NEED_TYPE": 4, "NEED_INDEX": 2, "NEED_QTY": 0}])", false},  // any other kind fails
+        {4, R"([{"NEED_TYPE": 1, "NEED_INDEX": 2, "NEED_QTY": 10}, {"NEED_TYPE": 3, "NEED_INDEX": 103}])",
+         false},
     };
     for (const Case& c : cases) {
         const DirectionData d = row(c.type, c.conditions);
@@ -100,11 +103,11 @@ TEST_F(Queries, AttendanceOpensAgainAtLocalMidnight) {
         int64_t now;
         bool valid;
     } cases[] = {
-        {localMidnight - 60'000, localMidnight + 60'000, true},    // 23:59 yesterday, 00:01 today
+        {localMidnight - 60'000, localMidnight + 60'000, true},      // 23:59 yesterday, 00:01 today
         {localMidnight + 60'000, localMidnight + 3'600'000, false},  // earlier today
-        {localMidnight - 86'400'000, localMidnight - 1, false},     // 00:00 and 23:59:59.999 of one day
-        {kNow, kNow + 14 * 3600 * 1000, false},                     // same UTC and local day
-        {kNow, kNow + 16 * 3600 * 1000, true},                      // same UTC day, next local day
+        {localMidnight - 86'400'000, localMidnight - 1, false},      // 00:00 and 23:59:59.999 of one day
+        {kNow, kNow + 14 * 3600 * 1000, false},                      // same UTC and local day
+        {kNow, kNow + 16 * 3600 * 1000, true},                       // same UTC day, next local day
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(m_State.ApplyAnswer(Json{{"ATTENDANCE", {{"INDEX", 3}, {"COUNT", 3}, {"DT", c.last}}}}));
@@ -135,15 +138,17 @@ TEST_F(Queries, GiftStates) {
     using S = PlayerState::kGIFT_STATE;
     EXPECT_EQ(m_State.IsUsableGiftItem(999, 2), S::InvalidItem);
     EXPECT_EQ(m_State.IsUsableGiftItem(501, 2), S::Duplicate);
-    EXPECT_EQ(m_State.IsUsableGiftItem(502, 3), S::Usable);        // Dorian's gift to Dorian
-    EXPECT_EQ(m_State.IsUsableGiftItem(502, 2), S::InvalidTarget); // Dorian's gift to Ren
-    EXPECT_EQ(m_State.IsUsableGiftItem(510, 5), S::Usable);        // a gift for anyone
+    EXPECT_EQ(m_State.IsUsableGiftItem(502, 3), S::Usable);         // Dorian's gift to Dorian
+    EXPECT_EQ(m_State.IsUsableGiftItem(502, 2), S::InvalidTarget);  // Dorian's gift to Ren
+    EXPECT_EQ(m_State.IsUsableGiftItem(510, 5), S::Usable);         // a gift for anyone
 }
 
 TEST_F(Queries, TimedPackageWindows) {
     // Package 322 opens with the clear of direction 102 (VALUE 30022) for 172800 s (30023).
     const int64_t clearDT = kNow - 3600 * 1000;
-    SignIn((R"({"STORY": {"CLEAR": {"102": {"INDEX": 102, "ROUND": 1, "DT": )" + std::to_string(clearDT) + "}}}}").c_str());
+    SignIn((R"({"STORY": {"CLEAR": {"102": {"INDEX": 102, "ROUND": 1, "DT": )" + std::to_string(clearDT) +
+            "}}}}")
+               .c_str());
     EXPECT_EQ(m_State.GetStoryPackagePurchasableDT(322), 172800 - 3600);
     EXPECT_EQ(m_State.GetStoryPackagePurchasableDT(323), -1);  // direction 103 not cleared
     EXPECT_EQ(m_State.GetStoryPackagePurchasableDT(301), -1);  // not a timed package
@@ -153,7 +158,8 @@ TEST_F(Queries, TimedPackageWindows) {
     m_State.ParseToPurchase(J(R"({"322": {"1767225000000": "tx"}})"));  // bought once: the limit is reached
     EXPECT_EQ(m_State.GetStoryPackagePurchasableDT(322), -1);
     m_State.SetReviewMode(true);
-    for (int index : {301, 322, 323}) EXPECT_EQ(m_State.GetStoryPackagePurchasableDT(index), 86400);
+    for (int index : {301, 322, 323})
+        EXPECT_EQ(m_State.GetStoryPackagePurchasableDT(index), 86400);
 }
 
 TEST_F(Queries, MissionTimeAndReward) {

@@ -12,14 +12,18 @@ using DataTest::J;
 
 struct VersionCase {
     const char* name;
-    const char* versions;     // the platform's "VERSION" collection
-    int expectedBundle;       // BUNDLE_VERSION of this build's entry; -1 for none
+    const char* versions;  // the platform's "VERSION" collection
+    int expectedBundle;    // BUNDLE_VERSION of this build's entry; -1 for none
 };
 
 const VersionCase kVersionCases[] = {
-    {"array", R"([{"VERSION_CODE": 70, "BUNDLE_VERSION": 3}, {"VERSION_CODE": 71, "BUNDLE_VERSION": 4, "SERVER_VERSION": 2},
-                  {"VERSION_CODE": 71, "BUNDLE_VERSION": 5}])", 4},
-    {"object", R"({"a": {"VERSION_CODE": 71, "BUNDLE_VERSION": 6}, "b": {"VERSION_CODE": 72, "BUNDLE_VERSION": 7}})", 6},
+    {"array",
+     R"([{"VERSION_CODE": 70, "BUNDLE_VERSION": 3}, {"VERSION_CODE": 71, "BUNDLE_VERSION": 4, "SERVER_VERSION": 2},
+                  {"VERSION_CODE": 71, "BUNDLE_VERSION": 5}])",
+     4},
+    {"object",
+     R"({"a": {"VERSION_CODE": 71, "BUNDLE_VERSION": 6}, "b": {"VERSION_CODE": 72, "BUNDLE_VERSION": 7}})",
+     6},
     {"no entry for this build", R"([{"VERSION_CODE": 70, "BUNDLE_VERSION": 3}])", -1},
     {"not a collection", R"(17)", -1},
 };
@@ -28,7 +32,8 @@ class ServerVersions : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(ServerVersions, TheFirstEntryOfThisBuildWins) {
     DataTest::LogCapture log;
-    Json answer = J(R"({"DT": 1700000000000, "PLATFORM": {"AOS": {"ESSENTIAL_VERSION": 60, "REVIEW_VERSION": 70,
+    Json answer =
+        J(R"({"DT": 1700000000000, "PLATFORM": {"AOS": {"ESSENTIAL_VERSION": 60, "REVIEW_VERSION": 70,
                        "URL": "https://store.example/quillmoth"}}, "NOTICE": {}})");
     answer["PLATFORM"]["AOS"]["VERSION"] = J(GetParam().versions);
     const ServerData data = ServerData::FromAnswer(answer, "English", DataConstants::kVERSION);
@@ -44,11 +49,13 @@ TEST_P(ServerVersions, TheFirstEntryOfThisBuildWins) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Collections, ServerVersions, ::testing::ValuesIn(kVersionCases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Collections, ServerVersions, ::testing::ValuesIn(kVersionCases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST(ServerNotices, OnlyTheCurrentLanguagesNoticesAreKept) {
     const Json answer = J(R"({"DT": 1, "PLATFORM": {"AOS": {"REVIEW_VERSION": 71, "VERSION": []}},

@@ -30,13 +30,15 @@ CurrencySaleData Sale(int64_t stdt, int64_t eddt, std::vector<std::pair<int, int
     CurrencySaleData sale;
     sale.ACTION.TYPE = type;
     sale.UNIXTIME = {stdt, eddt};
-    for (auto [index, saleIndex] : pairs) sale.SHOP.push_back({index, saleIndex});
+    for (auto [index, saleIndex] : pairs)
+        sale.SHOP.push_back({index, saleIndex});
     return sale;
 }
 
 std::string Active(const std::vector<ShopData>& shops) {
     std::string s;
-    for (const ShopData& shop : shops) s += shop.ACTIVE ? '1' : '0';
+    for (const ShopData& shop : shops)
+        s += shop.ACTIVE ? '1' : '0';
     return s;
 }
 
@@ -59,11 +61,11 @@ TEST_F(SaleActivation, Rules) {
     const auto running = Sale(kNow - 1000, kNow + 1000, {{1, 3}, {2, 4}});
     const auto expired = Sale(kNow - 5000, kNow - 1000, {{1, 3}});
     const auto offerwall = Sale(0, 1, {{1, 3}}, CurrencyActionData::kTYPE::OFFERWALL);
-    EXPECT_EQ(Apply({}), "111110");                // no event: the sheet's flags
-    EXPECT_EQ(Apply({running}), "001110");         // regular rows hidden while their sale runs
-    EXPECT_EQ(Apply({running}, true), "111110");   // review mode: no sale changes anything
-    EXPECT_EQ(Apply({expired}), "110111");         // sale row hidden, every other shown (6 too)
-    EXPECT_EQ(Apply({offerwall}), "111110");       // offerwall events leave the shop alone
+    EXPECT_EQ(Apply({}), "111110");                  // no event: the sheet's flags
+    EXPECT_EQ(Apply({running}), "001110");           // regular rows hidden while their sale runs
+    EXPECT_EQ(Apply({running}, true), "111110");     // review mode: no sale changes anything
+    EXPECT_EQ(Apply({expired}), "110111");           // sale row hidden, every other shown (6 too)
+    EXPECT_EQ(Apply({offerwall}), "111110");         // offerwall events leave the shop alone
     EXPECT_EQ(Apply({expired, running}), "000111");  // the running sale does not show row 3 again
     EXPECT_EQ(Apply({running, expired}), "110111");  // the later expired event rewrites every row
     // Ends of the window are inclusive.
@@ -87,7 +89,7 @@ TEST_F(SaleActivation, ShopWindowsAreReadOnTheLocalWallClock) {
 TEST(PurchaseLimits, TotalDailyAndPrerequisite) {
     ServerClock clock;
     clock.SetFixedUtcOffset(9 * 3600 * 1000);
-    const int64_t now = kNow + 3 * 3600 * 1000;  // 12:00 local
+    const int64_t now = kNow + 3 * 3600 * 1000;         // 12:00 local
     const int64_t yesterday = kNow - 10 * 3600 * 1000;  // 23:00 local the day before
     PurchaseHistory h;
     ShopData daily;
@@ -121,8 +123,8 @@ TEST(PurchaseLimits, TheSampleSaleRunsAndTheExpiredOneShowsTheStarterPack) {
     ServerClock clock;
     clock.SetServerDT(kNow);
     std::vector<ShopData> shops = DataTest::SampleTables().m_ListOfShopData;
-    ShopSales::CheckSaleShopData(shops, DataTest::SampleTables().m_ListOfCurrencySaleData, PurchaseHistory{}, clock,
-                                 false);
+    ShopSales::CheckSaleShopData(shops, DataTest::SampleTables().m_ListOfCurrencySaleData, PurchaseHistory{},
+                                 clock, false);
     auto active = [&](int index) {
         for (const ShopData& s : shops) {
             if (s.INDEX == index) return s.ACTIVE;
@@ -132,7 +134,7 @@ TEST(PurchaseLimits, TheSampleSaleRunsAndTheExpiredOneShowsTheStarterPack) {
     };
     EXPECT_FALSE(active(302));  // replaced by its running sale
     EXPECT_TRUE(active(303));
-    EXPECT_TRUE(active(330));   // its sale has ended
+    EXPECT_TRUE(active(330));  // its sale has ended
     EXPECT_FALSE(active(331));
 }
 

@@ -30,8 +30,10 @@ protected:
 };
 
 TEST_F(SignIn, TheSampleTablesReadWithoutProblems) {
-    for (const TableIssue& issue : DataTest::SampleTables().Issues()) ADD_FAILURE() << issue.Text();
-    for (const TableSet::kSHEET sheet : TableSet::AllSheets()) EXPECT_TRUE(DataTest::SampleTables().IsLoaded(sheet));
+    for (const TableIssue& issue : DataTest::SampleTables().Issues())
+        ADD_FAILURE() << issue.Text();
+    for (const TableSet::kSHEET sheet : TableSet::AllSheets())
+        EXPECT_TRUE(DataTest::SampleTables().IsLoaded(sheet));
 }
 
 TEST_F(SignIn, AWholeAnswerBecomesThePlayersState) {

@@ -13,17 +13,18 @@ using kSHEET = TableSet::kSHEET;
 
 struct BadSheetCase {
     const char* name;
-    const char* text;      // the ITEM sheet's text; null for a missing sheet
-    int element;           // the element the issue names (-1: the sheet)
-    const char* field;     // the field it names
-    const char* problem;   // part of the problem
-    size_t rowsKept;       // rows still read
+    const char* text;     // the ITEM sheet's text; null for a missing sheet
+    int element;          // the element the issue names (-1: the sheet)
+    const char* field;    // the field it names
+    const char* problem;  // part of the problem
+    size_t rowsKept;      // rows still read
 };
 
 const BadSheetCase kBadSheets[] = {
     {"not an array", R"({"ITEM_CODE": 200})", -1, "", "expected a list", 0},
     {"not JSON", R"([{"ITEM_CODE": 200)", -1, "", "not JSON", 0},
-    {"an element that is not an object", R"([{"ITEM_CODE": 200}, 7, {"ITEM_CODE": 201}])", 1, "", "expected an object", 2},
+    {"an element that is not an object", R"([{"ITEM_CODE": 200}, 7, {"ITEM_CODE": 201}])", 1, "",
+     "expected an object", 2},
     {"a wrong-typed field", R"([{"ITEM_CODE": 200}, {"ITEM_CODE": "gems", "ITEM_DESC": 5}])", 1, "ITEM_CODE",
      "is text, expected a number", 2},
     {"a wrong-typed nested field", R"([{"ITEM_CODE": 200, "ITEM_TYPE": {"x": 1}}])", 0, "ITEM_TYPE", "", 1},
@@ -36,12 +37,13 @@ TEST_P(BadSheets, AWarningNamesTheSheetElementAndFieldAndTheTableStaysUsable) {
     const BadSheetCase& c = GetParam();
     DataTest::LogCapture log;
     TableSet t;
-    t.Load([&](const std::string& path) -> std::optional<std::string> {
-               if (path == "Scripts/VALUE") return std::string(R"([{"INDEX": 30000, "VALUE": 5}])");
-               if (path == "Scripts/ITEM" && c.text) return std::string(c.text);
-               return std::nullopt;
-           },
-           {kSHEET::ITEM, kSHEET::VALUE});
+    t.Load(
+        [&](const std::string& path) -> std::optional<std::string> {
+            if (path == "Scripts/VALUE") return std::string(R"([{"INDEX": 30000, "VALUE": 5}])");
+            if (path == "Scripts/ITEM" && c.text) return std::string(c.text);
+            return std::nullopt;
+        },
+        {kSHEET::ITEM, kSHEET::VALUE});
     const TableIssue* issue = nullptr;
     for (const TableIssue& i : t.Issues()) {
         if (i.sheet == "Scripts/ITEM") issue = &i;
@@ -66,7 +68,8 @@ TEST_P(BadSheets, AWarningNamesTheSheetElementAndFieldAndTheTableStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, BadSheets, ::testing::ValuesIn(kBadSheets), [](const auto& info) {
     std::string name;
-    for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 });
 
@@ -109,8 +112,10 @@ TEST(TableSetLookups, OnTheSampleTables) {
 
     // The tabs: Goods of the Item tab, Packages of the Package tab, by sort order.
     std::vector<int> item, package;
-    for (const ShopData* s : t.GetShopDatas(ShopData::kTAB::Item)) item.push_back(s->INDEX);
-    for (const ShopData* s : t.GetShopDatas(ShopData::kTAB::Package)) package.push_back(s->INDEX);
+    for (const ShopData* s : t.GetShopDatas(ShopData::kTAB::Item))
+        item.push_back(s->INDEX);
+    for (const ShopData* s : t.GetShopDatas(ShopData::kTAB::Package))
+        package.push_back(s->INDEX);
     EXPECT_EQ(item, (std::vector<int>{340, 341, 342, 310, 311}));
     EXPECT_EQ(package, (std::vector<int>{301, 302, 303, 330, 331, 332, 202}));
     EXPECT_EQ(t.GetShopDatas(ShopData::kTYPE::Object).size(), 1u);
@@ -125,7 +130,8 @@ TEST(TableSetLookups, OnTheSampleTables) {
     EXPECT_FALSE(t.IsValidOfferwallEvent(kOFFERWALL_TYPE::CARROT, now));
     EXPECT_TRUE(t.IsAnyOfferwallEvent(now));
     EXPECT_EQ(t.GetCurrencySaleData(CurrencyActionData::kTYPE::SHOP).size(), 2u);
-    EXPECT_EQ(t.GetCurrencySaleData(CurrencyActionData::kTYPE::OFFERWALL, kOFFERWALL_TYPE::CARROT).size(), 1u);
+    EXPECT_EQ(t.GetCurrencySaleData(CurrencyActionData::kTYPE::OFFERWALL, kOFFERWALL_TYPE::CARROT).size(),
+              1u);
 }
 
 TEST(TableSetLookups, PickMissionNeverReturnsTheExcludedMission) {
@@ -142,7 +148,8 @@ TEST(TableSetLookups, PickMissionNeverReturnsTheExcludedMission) {
 }
 
 TEST(TableCrossReferences, TheSampleTablesAreSound) {
-    for (const TableFinding& f : TableCheck::Check(DataTest::SampleTables())) ADD_FAILURE() << f.Text();
+    for (const TableFinding& f : TableCheck::Check(DataTest::SampleTables()))
+        ADD_FAILURE() << f.Text();
 }
 
 TEST(TableCrossReferences, BrokenReferencesNameSheetRowAndField) {
@@ -155,18 +162,20 @@ TEST(TableCrossReferences, BrokenReferencesNameSheetRowAndField) {
     t.m_ListOfEpisodeSelectData[1].GROUP_CODES = {201, 999};
     t.ReadSheet(kSHEET::VALUE, R"([{"INDEX": 30000, "VALUE": 1}])");
     t.m_ListOfServerRewardData.erase(t.m_ListOfServerRewardData.begin());  // the Start row
-    std::set<int> texts;  // no texts at all
+    std::set<int> texts;                                                   // no texts at all
     std::map<std::string, std::vector<int>> episodes = {{"EPISODE_01", {202, 201}}};
     TableCheckInput input;
     input.texts = &texts;
     input.episodeGroups = &episodes;
     std::vector<std::string> lines;
-    for (const TableFinding& f : TableCheck::Check(t, input)) lines.push_back(f.Text());
+    for (const TableFinding& f : TableCheck::Check(t, input))
+        lines.push_back(f.Text());
     auto has = [&](const std::string& line) {
         const bool found = std::find(lines.begin(), lines.end(), line) != lines.end();
         if (!found) {
             std::string all;
-            for (const std::string& l : lines) all += l + "\n";
+            for (const std::string& l : lines)
+                all += l + "\n";
             ADD_FAILURE() << "missing: " << line << "\nfound:\n" << all.substr(0, 4000);
         }
     };
@@ -174,13 +183,16 @@ TEST(TableCrossReferences, BrokenReferencesNameSheetRowAndField) {
     has("Scripts/SHOP: element 1 (302), field IF_INDEX: shop entry 998 is not in Scripts/SHOP");
     has("Scripts/CURRENCYSALE: element 1, field SHOP[0].SALE_INDEX: shop entry 997 is not in Scripts/SHOP");
     has("Scripts/ATTENDANCE: element 2 (3), field CHARACTER_CODE: character 9 is not in Scripts/CHARACTER");
-    has("Scripts/SELECTITEM: element 0 (701), field REWARD_LIST[2].ITEM_CODE: character 8 is not in Scripts/CHARACTER");
-    has("server/EPISODE_SELECT: element 1 (102), field GROUP_CODES[1]: choice group 999 has no option in Scripts/SELECT");
+    has("Scripts/SELECTITEM: element 0 (701), field REWARD_LIST[2].ITEM_CODE: character 8 is not in "
+        "Scripts/CHARACTER");
+    has("server/EPISODE_SELECT: element 1 (102), field GROUP_CODES[1]: choice group 999 has no option in "
+        "Scripts/SELECT");
     has("server/EPISODE_SELECT: element 1 (102), field GROUP_CODES: does not match the choices the episode "
         "EPISODE_01 asks; derive it again");
     has("Scripts/VALUE: 30031, the value 30031 the game reads is missing");
     has("server/SERVER_REWARD: 1, has no Start row");
-    has("Scripts/ITEM: element 0 (200), field ITEM_DESC: text 5200 is not in the content text table in all four "
+    has("Scripts/ITEM: element 0 (200), field ITEM_DESC: text 5200 is not in the content text table in all "
+        "four "
         "languages");
 }
 

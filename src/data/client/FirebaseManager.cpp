@@ -11,6 +11,8 @@ Task FirebaseManager::Answer(std::function<void(bool)> callback) {
     if (callback) callback(true);
 }
 
-void FirebaseManager::Initialization() { m_Initialized = true; }
+void FirebaseManager::Initialization() {
+    m_Initialized = true;
+}
 
 }  // namespace Quillmoth
