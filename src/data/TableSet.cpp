@@ -157,6 +157,40 @@ bool TableSet::ReadSheet(kSHEET sheet, std::string_view text) {
     return ok;
 }
 
+size_t TableSet::RowCount(kSHEET sheet) const {
+    switch (sheet) {
+        case kSHEET::RANDOMITEM:
+            return m_ListOfRandomItemData.size();
+        case kSHEET::CHARACTER:
+            return m_ListOfCharacterData.size();
+        case kSHEET::MISSION:
+            return m_ListOfMissionData.size();
+        case kSHEET::VALUE:
+            return m_ListOfValueData.size();
+        case kSHEET::ITEM:
+            return m_ListOfItemData.size();
+        case kSHEET::SHOP:
+            return m_ListOfShopData.size();
+        case kSHEET::TUTORIAL:
+            return m_ListOfTutorialData.size();
+        case kSHEET::CURRENCYSALE:
+            return m_ListOfCurrencySaleData.size();
+        case kSHEET::ATTENDANCE:
+            return m_ListOfAttendanceData.size();
+        case kSHEET::SELECTITEM:
+            return m_ListOfSelectItemData.size();
+        case kSHEET::DIRECTION_SEQ:
+            return m_ListOfDirectionData.size();
+        case kSHEET::SELECT:
+            return m_ListOfSelectData.size();
+        case kSHEET::EPISODE_SELECT:
+            return m_ListOfEpisodeSelectData.size();
+        case kSHEET::SERVER_REWARD:
+            return m_ListOfServerRewardData.size();
+    }
+    return 0;
+}
+
 void TableSet::MarkMissing(kSHEET sheet) {
     ReadSheet(sheet, "[]");
     m_Loaded[static_cast<int>(sheet)] = false;

@@ -86,6 +86,8 @@ public:
     // Whether the sheet was read (present and a list), even with element problems.
     bool IsLoaded(kSHEET sheet) const { return m_Loaded[static_cast<int>(sheet)]; }
     const std::vector<TableIssue>& Issues() const { return m_Issues; }
+    // The rows read from a sheet.
+    size_t RowCount(kSHEET sheet) const;
     void LogIssues(kSHEET sheet, size_t limit = 20) const;
 
     // ---- tables, in sheet order

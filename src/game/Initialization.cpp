@@ -59,7 +59,8 @@ void Initialization::DefaultInit() {
     data->SetTickSource(&s_Tick);
     data->SetObserver(&s_Observer);
     data->SetLanguageSource([] { return TextManager::Instance()->LanguageName(); });
-    TableManager::Instance()->SetSheetSource([](const std::string& path) { return VNTools::LoadScriptText(path); });
+    TableManager::Instance()->SetSheetSource(
+        [](const std::string& path) { return VNTools::LoadScriptText(path); });
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_COMMON_TOAST, 1);
     pools->Create<UIPopUp>(Constants::kPREFAB_UI_POPUP, 1);

@@ -473,7 +473,8 @@ void ContentCheck::CheckEpisode(const std::string& name) {
         for (const VNStoryData& r : episode.records) {
             if (r.SELECT.GROUP_CODE != 0) asked.emplace_back(r.INDEX, r.SELECT.GROUP_CODE);
         }
-        std::stable_sort(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(asked.begin(), asked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<int>& groups = m_EpisodeGroups[name];
         for (const auto& [index, code] : asked) {
             if (std::find(groups.begin(), groups.end(), code) == groups.end()) groups.push_back(code);
@@ -843,21 +844,7 @@ void ContentCheck::CheckTables() {
     for (const auto& [sheet, folder] : folders) {
         (void)folder;
         if (sheet == TableSet::kSHEET::DIRECTION_SEQ || sheet == TableSet::kSHEET::SELECT) continue;
-        switch (sheet) {
-            case TableSet::kSHEET::RANDOMITEM: m_Summary.tableRows += static_cast<int>(tables.m_ListOfRandomItemData.size()); break;
-            case TableSet::kSHEET::CHARACTER: m_Summary.tableRows += static_cast<int>(tables.m_ListOfCharacterData.size()); break;
-            case TableSet::kSHEET::MISSION: m_Summary.tableRows += static_cast<int>(tables.m_ListOfMissionData.size()); break;
-            case TableSet::kSHEET::VALUE: m_Summary.tableRows += static_cast<int>(tables.m_ListOfValueData.size()); break;
-            case TableSet::kSHEET::ITEM: m_Summary.tableRows += static_cast<int>(tables.m_ListOfItemData.size()); break;
-            case TableSet::kSHEET::SHOP: m_Summary.tableRows += static_cast<int>(tables.m_ListOfShopData.size()); break;
-            case TableSet::kSHEET::TUTORIAL: m_Summary.tableRows += static_cast<int>(tables.m_ListOfTutorialData.size()); break;
-            case TableSet::kSHEET::CURRENCYSALE: m_Summary.tableRows += static_cast<int>(tables.m_ListOfCurrencySaleData.size()); break;
-            case TableSet::kSHEET::ATTENDANCE: m_Summary.tableRows += static_cast<int>(tables.m_ListOfAttendanceData.size()); break;
-            case TableSet::kSHEET::SELECTITEM: m_Summary.tableRows += static_cast<int>(tables.m_ListOfSelectItemData.size()); break;
-            case TableSet::kSHEET::EPISODE_SELECT: m_Summary.tableRows += static_cast<int>(tables.m_ListOfEpisodeSelectData.size()); break;
-            case TableSet::kSHEET::SERVER_REWARD: m_Summary.tableRows += static_cast<int>(tables.m_ListOfServerRewardData.size()); break;
-            default: break;
-        }
+        m_Summary.tableRows += static_cast<int>(tables.RowCount(sheet));
     }
     auto folderOf = [&](const std::string& sheetPath) {
         auto sheet = TableSet::SheetByName(sheetPath);
@@ -895,15 +882,18 @@ void ContentCheck::CheckTables() {
     input.texts = haveTexts ? &texts : nullptr;
     input.episodeGroups = &m_EpisodeGroups;
     for (TableSet::kSHEET sheet : TableSet::AllSheets()) {
-        if (sheet != TableSet::kSHEET::DIRECTION_SEQ && sheet != TableSet::kSHEET::SELECT) input.sheets.push_back(sheet);
+        if (sheet != TableSet::kSHEET::DIRECTION_SEQ && sheet != TableSet::kSHEET::SELECT)
+            input.sheets.push_back(sheet);
     }
     for (const TableFinding& f : TableCheck::Check(tables, input)) {
         std::string message = f.field.empty() ? f.message : "field " + f.field + ": " + f.message;
         if (f.element >= 0) message = "element " + Text(static_cast<int64_t>(f.element) + 1) + ", " + message;
-        const bool missingSheet = f.element < 0 && f.key == 0 && f.field.empty() && f.message == "is missing or not a list";
+        const bool missingSheet =
+            f.element < 0 && f.key == 0 && f.field.empty() && f.message == "is missing or not a list";
         if (missingSheet) continue;  // missing or not a list: reported with the reading problems above
         Report(f.sheet + ".json", folderOf(f.sheet), f.key,
-               f.kind == TableFinding::kKIND::Text ? kKIND::MissingText : kKIND::BadReference, std::move(message));
+               f.kind == TableFinding::kKIND::Text ? kKIND::MissingText : kKIND::BadReference,
+               std::move(message));
     }
 }
 

@@ -159,7 +159,7 @@ private:
     std::set<std::string> m_EpisodesRead;      // direction names of the episodes checked
     std::set<int> m_GroupsAsked;               // choice groups some episode asks
     std::map<int, std::string> m_NeededTexts;  // text code -> its first use, for the report
-    std::map<std::string, std::vector<int>> m_EpisodeGroups;  // episode name -> groups it asks, in order
+    std::map<std::string, std::vector<int>> m_EpisodeGroups;  // episode name -> its choice groups
 };
 
 }  // namespace Quillmoth
