@@ -2,6 +2,7 @@
 
 #include "content/BundleManager.h"
 #include "content/TextManager.h"
+#include "data/DataManager.h"
 #include "platform/sprite.h"
 #include "presentation/SoundManager.h"
 #include "presentation/SpriteManager.h"
@@ -30,8 +31,9 @@ bool GameOverlayServices::UpdateItemIcon(Sprite* sprite, int itemCode, bool make
     return sprite->GetSpriteData() != nullptr;
 }
 
-int64_t GameOverlayServices::GetItemQty(int /*itemCode*/) {
-    return 0;
+int64_t GameOverlayServices::GetItemQty(int itemCode) {
+    DataManager* data = DataManager::Instance();
+    return data ? data->GetItemQty(itemCode) : 0;
 }
 
 void GameOverlayServices::OpenShop(Enum /*notify*/) {}

@@ -14,7 +14,7 @@ public:
     std::string LocalText(int code) override;
     std::string BundleText(int code) override;
     bool UpdateItemIcon(Sprite* sprite, int itemCode, bool makePixelPerfect) override;
-    // The player's data holds no item quantities yet: 0 for every item.
+    // How many the signed-in player holds (DataManager); 0 before a sign-in.
     int64_t GetItemQty(int itemCode) override;
     // The shop, the settings screen and the lobby are not part of this build: nothing opens.
     void OpenShop(Enum notify) override;

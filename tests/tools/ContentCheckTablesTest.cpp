@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "content/ContentCheck.h"
+#include "check/ContentCheck.h"
 #include "platform/record.h"
 
 namespace Quillmoth {
