@@ -316,7 +316,10 @@ TEST(PreviewArguments, RefusesWhatDoesNotMakeARun) {
         {{"A.json", "B.json"}, "one episode file"},
         {{}, "no episode file"},
         {{"--frames", "3", "EP.json"}, "unknown option"},
-        {{"--max-frames"}, "unknown option or missing value"},
+        {{"--max-frames"}, "--max-frames wants a value"},
+        {{"--max-frames", "abc", "EP.json"}, "--max-frames wants a whole number"},
+        {{"--from", "0", "EP.json"}, "--from wants a whole number"},
+        {{"--from=12", "EP.json"}, ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quillmoth-preview"};

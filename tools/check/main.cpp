@@ -18,6 +18,7 @@
 
 #include "check/ContentCheck.h"
 #include "game/PlatformSetup.h"
+#include "platform/args.h"
 
 using namespace Quillmoth;
 
@@ -34,28 +35,17 @@ int main(int argc, char** argv) {
     InstallPlatformImplementations();
     bool quiet = false;
     std::vector<std::string> folders;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--quiet" || arg == "-q") {
-            quiet = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "quillmoth-check: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        } else {
-            std::error_code ec;
-            if (!std::filesystem::is_directory(arg, ec)) {
-                std::fprintf(stderr, "quillmoth-check: %s is not a folder\n", arg.c_str());
-                return 2;
-            }
-            folders.push_back(arg);
-        }
+    ArgParser args("quillmoth-check", kUsage);
+    args.Flag("--quiet", quiet, "-q");
+    args.Plain(folders, 1, 1000000, "folder");
+    if (const ArgParser::Outcome outcome = args.Parse(argc, argv); outcome != ArgParser::Outcome::Run) {
+        return args.FinishWithUsage(outcome);
     }
-    if (folders.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            return args.Refuse(ArgParser::Shown(folder) + " is not a folder");
+        }
     }
 
     ContentCheck check(folders);

@@ -6,8 +6,7 @@
 #include "preview/PreviewSession.h"
 #include "game/GameComponents.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +23,7 @@
 #include "data/DataManager.h"
 #include "game/GameSeams.h"
 #include "game/Initialization.h"
+#include "platform/args.h"
 #include "platform/log.h"
 #include "platform/touch.h"
 #include "presentation/SoundManager.h"
@@ -43,84 +43,45 @@ namespace fs = std::filesystem;
 const char* const kPreviewUsage =
     "usage: quillmoth-preview [--headless] [--dt SECONDS] [--tap-every FRAMES] [--max-frames N]\n"
     "                         [--stuck-taps N] [--shots DIR] [--shot-every-record] [--resources DIR]\n"
-    "                         [--lang LANGUAGE] [--name PLAYER_NAME] EPISODE_FILE\n";
-
-namespace {
-
-// A whole number from `text` in [lo, hi]; false for anything else.
-bool ParseLong(const char* text, long lo, long hi, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
+    "                         [--lang LANGUAGE] [--name PLAYER_NAME] [--from INDEX] EPISODE_FILE\n";
 
 bool ParsePreviewArguments(int argc, const char* const* argv, PreviewOptions& o, std::string& error) {
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        long n = 0;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--shot-every-record") {
-            o.shotEveryRecord = true;
-        } else if (a == "--dt" && hasValue) {
-            char* end = nullptr;
-            const char* text = argv[++i];
-            o.dt = std::strtod(text, &end);
-            if (end == text || *end != '\0' || !(o.dt > 0.0 && o.dt <= 1.0)) {
-                error =
-                    "--dt wants seconds per frame above 0 and at most 1, got \"" + std::string(text) + "\"";
-                return false;
-            }
-        } else if (a == "--tap-every" && hasValue) {
-            if (!ParseLong(argv[++i], 2, 1000000, n)) {
-                error =
-                    "--tap-every wants a number of frames of at least 2 (a tap is down in one frame "
-                    "and up in the next)";
-                return false;
-            }
-            o.tapEvery = static_cast<int>(n);
-        } else if (a == "--max-frames" && hasValue) {
-            if (!ParseLong(argv[++i], 1, 100000000, n)) {
-                error = "--max-frames wants a number of at least 1";
-                return false;
-            }
-            o.maxFrames = n;
-        } else if (a == "--stuck-taps" && hasValue) {
-            if (!ParseLong(argv[++i], 1, 1000000, n)) {
-                error = "--stuck-taps wants a number of at least 1";
-                return false;
-            }
-            o.stuckTaps = static_cast<int>(n);
-        } else if (a == "--shots" && hasValue) {
-            o.shotsDir = argv[++i];
-        } else if (a == "--resources" && hasValue) {
-            o.resources = argv[++i];
-        } else if (a == "--lang" && hasValue) {
-            o.language = argv[++i];
-        } else if (a == "--name" && hasValue) {
-            o.playerName = argv[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option or missing value: " + a;
+    ArgParser args("quillmoth-preview", kPreviewUsage);
+    long tapEvery = o.tapEvery, stuckTaps = o.stuckTaps, from = o.from;
+    std::vector<std::string> plain;
+    args.Flag("--headless", o.headless);
+    args.Flag("--shot-every-record", o.shotEveryRecord);
+    args.Number("--dt", o.dt, 0.0, 1.0, true);
+    args.Whole("--tap-every", tapEvery, 2, 1000000);
+    args.Whole("--max-frames", o.maxFrames, 1, 100000000);
+    args.Whole("--stuck-taps", stuckTaps, 1, 1000000);
+    args.Whole("--from", from, 1, INT32_MAX);
+    args.Text("--shots", o.shotsDir);
+    args.Text("--resources", o.resources);
+    args.Text("--lang", o.language);
+    args.Text("--name", o.playerName);
+    args.Plain(plain, 1, 1, "episode file");
+    o.help = false;
+    switch (args.Parse(argc, argv)) {
+        case ArgParser::Outcome::Help:
+            o.help = true;
+            error.clear();
             return false;
-        } else {
-            positional.push_back(a);
-        }
+        case ArgParser::Outcome::Error:
+            error = args.Message();
+            if (error.find("--tap-every") == 0) error += " (a tap is down in one frame and up in the next)";
+            return false;
+        case ArgParser::Outcome::Run:
+            break;
     }
-    if (positional.size() != 1) {
-        error = positional.empty() ? "no episode file given" : "one episode file at a time";
-        return false;
-    }
+    o.tapEvery = static_cast<int>(tapEvery);
+    o.stuckTaps = static_cast<int>(stuckTaps);
+    o.from = static_cast<int>(from);
     if (o.shotEveryRecord && o.shotsDir.empty()) {
         error = "--shot-every-record needs --shots DIR";
         return false;
     }
-    o.episode = positional[0];
+    o.episode = plain[0];
     return true;
 }
 
@@ -231,6 +192,17 @@ EpisodeText ReadEpisodeFile(const fs::path& file) {
     return out;
 }
 
+namespace {
+
+bool HasRecord(const std::vector<VNStoryData>& records, int index) {
+    for (const VNStoryData& r : records) {
+        if (r.INDEX == index) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // ==== setting up the story scene ===================================================================
 
 namespace {
@@ -334,6 +306,11 @@ bool PreviewSession::Start() {
         m_Error = episode.error;
         return false;
     }
+    if (m_Options.from > 1 && !HasRecord(episode.records, m_Options.from)) {
+        m_Error = "the episode file \"" + m_EpisodePath.string() + "\" has no record with INDEX " +
+                  std::to_string(m_Options.from) + " to start from (--from)";
+        return false;
+    }
     UseEpisode(std::move(episode.records));
     ChooseDirection();
     Play();
@@ -419,7 +396,13 @@ void PreviewSession::Play() {
     m_LastSeen = 0;
     m_StateSeen = 0;
     m_TapsWithoutChange = 0;
-    sm->Play(StoryManager::kSCRIPT_TYPE::Script);
+    if (m_Options.from > 1 && sm->TryGetStoryData(m_Options.from)) {
+        // The screen of that record as the records before it leave it, with no option taken.
+        const std::vector<int> none;
+        sm->PlayFollowing(m_Options.from, &none, StoryManager::kSCRIPT_TYPE::Script);
+    } else {
+        sm->Play(StoryManager::kSCRIPT_TYPE::Script);
+    }
     Observe();
 }
 

@@ -45,10 +45,13 @@ struct PreviewOptions {
     std::string resources;         // a writer's resource folder searched before the built-in one
     std::string language;          // language to read the lines in ("English"); "" for the device's
     std::string playerName = "Alex";  // the name lines call the player by ("{0}")
+    int from = 1;                  // INDEX of the record the episode starts at
     std::string episode;           // the episode: a file path, or a name under Scripts/Story/
+    bool help = false;             // --help was asked: print the usage and leave
 };
 
-// Reads the command line; false with `error` set when it does not make a run.
+// Reads the command line; false with `error` set when it does not make a run (false with no error
+// and `help` set for --help).
 bool ParsePreviewArguments(int argc, const char* const* argv, PreviewOptions& options, std::string& error);
 extern const char* const kPreviewUsage;
 
@@ -81,8 +84,8 @@ public:
     // Reloads when the episode file (or the SELECT.json beside it) changed since it was read;
     // true when it reloaded.
     bool ReloadIfChanged();
-    // Plays the episode again from record 1 (after its end, or at the writer's wish); false while
-    // the fade that closes an episode runs.
+    // Plays the episode again from the record it started at (--from, else 1), after its end or at
+    // the writer's wish; false while the fade that closes an episode runs.
     bool Restart();
 
     // ---- taps
