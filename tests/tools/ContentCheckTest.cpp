@@ -670,3 +670,43 @@ TEST(EpisodeWalkTest, PathsFollowThePlayersRules) {
 }
 
 }  // namespace
+
+// ==== the report format =============================================================================
+
+TEST(ContentFindingFormat, NamesTheFileThenTheRecordByIndexOrByPlaceAndEscapesWhatIsNotText) {
+    struct Case {
+        const char* file;
+        int index, position;
+        std::string message;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"Scripts/Story/EP.json", 12, 0, "SCRIPT.SPEED is text", "Scripts/Story/EP.json: record 12: SCRIPT.SPEED is text"},
+        {"Scripts/Story/EP.json", 12, 9, "x", "Scripts/Story/EP.json: record 12: x"},
+        {"Scripts/Story/EP.json", 0, 8, "INDEX is text", "Scripts/Story/EP.json: element 8: INDEX is text"},
+        {"Scripts/SELECT.json", 0, 0, "is empty", "Scripts/SELECT.json: is empty"},
+        {"bin\xFF.json", 0, 0, "is not JSON; last read: '\x89PNG\r\n'",
+         "bin\\xFF.json: is not JSON; last read: '\\x89PNG\\x0D\\x0A'"},
+        {"Scripts/Story/EP.json", 3, 0, "named \xED\x95\x9C", "Scripts/Story/EP.json: record 3: named \xED\x95\x9C"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContentFinding::Format(c.file, c.index, c.position, c.message), c.line);
+}
+
+TEST(ContentFindingFormat, ReaderIssuesArePlacedByTheRecordTheirElementBelongsTo) {
+    const std::string text =
+        R"([{"INDEX": 1}, 5, {"INDEX": 3, "SCRIPT": {"SPEED": "x"}}, {"INDEX": "four"}, {"SCRIPT": {}}])";
+    const RecordIssues issues = {{"[2].SCRIPT.SPEED", "is text, expected a number"},
+                                 {"[1]", "is a number, expected an object; skipped"},
+                                 {"[3].INDEX", "is text, expected a number"}};
+    std::vector<std::string> lines;
+    for (const ContentFinding& f : PlaceRecordIssues("EP.json", text, issues, true))
+        lines.push_back(f.Text());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "EP.json: record 3: SCRIPT.SPEED is text, expected a number",
+                         "EP.json: element 2: is not a record object; the game skips it",
+                         "EP.json: element 4: INDEX is text, expected a number",
+                         "EP.json: element 5: has no INDEX above 0; records are numbered from 1",
+                     }));
+    EXPECT_TRUE(PlaceRecordIssues("EP.json", text, {}, false).empty());
+}

@@ -121,6 +121,24 @@ bool ReadFile(const std::string& file, std::string& out) {
     return true;
 }
 
+// The place of list element `i` (from 0) as findings count it (from 1).
+int Place(size_t i) {
+    return static_cast<int>(std::min<size_t>(i + 1, INT32_MAX));
+}
+
+bool HasIssue(const RecordIssues& issues, const std::string& field) {
+    for (const RecordIssue& issue : issues) {
+        if (issue.field == field) return true;
+    }
+    return false;
+}
+
+// A record's INDEX when it was read and numbers a record (above 0); 0 otherwise, so the finding
+// names the record by its place.
+int UsableIndex(int index, const RecordIssues& issues) {
+    return index > 0 && !HasIssue(issues, "INDEX") ? index : 0;
+}
+
 // A text-table row's number, read by the record rules (a number or a decimal text).
 struct TextRowIndex {
     int64_t INDEX = INT64_MIN;  // INT64_MIN: none given
@@ -203,11 +221,12 @@ bool ContentCheck::Exists(std::string_view path, const std::vector<std::string>&
 }
 
 void ContentCheck::Report(const std::string& file, const std::string& folder, int index, kKIND kind,
-                          std::string message) {
+                          std::string message, int position) {
     ContentFinding f;
     f.file = file;
     f.folder = folder;
     f.index = index;
+    f.position = index > 0 ? 0 : position;
     f.kind = kind;
     f.message = std::move(message);
     m_Findings.push_back(std::move(f));
@@ -278,17 +297,16 @@ void ContentCheck::ReadDirections() {
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& element = (*list)[i];
         if (!element.is_object()) {
-            Report(
-                kDirectionPath, where.folder, 0, kKIND::BadField,
-                "element " + Text(static_cast<int64_t>(i) + 1) + " is not a row object; the game skips it");
+            Report(kDirectionPath, where.folder, 0, kKIND::BadField, "is not a row object; the game skips it",
+                   Place(i));
             continue;
         }
         DirectionData row;
         RecordIssues issues;
         ReadRecord(row, element, issues);
         for (const RecordIssue& issue : issues) {
-            Report(kDirectionPath, where.folder, row.INDEX, kKIND::BadField,
-                   issue.field + " " + issue.problem);
+            Report(kDirectionPath, where.folder, UsableIndex(row.INDEX, issues), kKIND::BadField,
+                   issue.field + " " + issue.problem, Place(i));
         }
         if (!seen.insert(row.INDEX).second) {
             Report(kDirectionPath, where.folder, row.INDEX, kKIND::IndexDuplicate,
@@ -310,17 +328,17 @@ void ContentCheck::ReadOptions() {
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& element = (*list)[i];
         if (!element.is_object()) {
-            Report(
-                kSelectPath, where.folder, 0, kKIND::BadField,
-                "element " + Text(static_cast<int64_t>(i) + 1) + " is not a row object; the game skips it");
+            Report(kSelectPath, where.folder, 0, kKIND::BadField, "is not a row object; the game skips it",
+                   Place(i));
             continue;
         }
         VNSelectData row;
         RecordIssues issues;
         ReadRecord(row, element, issues);
         for (const RecordIssue& issue : issues) {
-            Report(kSelectPath, where.folder, row.SELECT_INDEX, kKIND::BadField,
-                   issue.field + " " + issue.problem);
+            const bool badNumber = issue.field == "SELECT_INDEX";
+            Report(kSelectPath, where.folder, badNumber ? 0 : row.SELECT_INDEX, kKIND::BadField,
+                   issue.field + " " + issue.problem, Place(i));
         }
         if (!seen.insert(row.SELECT_INDEX).second) {
             Report(kSelectPath, where.folder, row.SELECT_INDEX, kKIND::IndexDuplicate,
@@ -345,17 +363,16 @@ void ContentCheck::ReadTextTable(const std::string& path, bool required) {
     table.folder = where.folder;
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& element = (*list)[i];
-        const std::string which = "element " + Text(static_cast<int64_t>(i) + 1);
         if (!element.is_object()) {
-            Report(path, where.folder, 0, kKIND::BadField, which + " is not a row object; the game skips it");
+            Report(path, where.folder, 0, kKIND::BadField, "is not a row object; the game skips it", Place(i));
             continue;
         }
         TextRowIndex number;
         RecordIssues issues;
         ReadRecord(number, element, issues);
         if (number.INDEX == INT64_MIN || number.INDEX < INT32_MIN || number.INDEX > INT32_MAX) {
-            Report(path, where.folder, 0, kKIND::BadField,
-                   which + " has no usable INDEX (a whole number); the game skips it");
+            Report(path, where.folder, 0, kKIND::BadField, "has no usable INDEX (a whole number); the game skips it",
+                   Place(i));
             continue;
         }
         const int id = static_cast<int>(number.INDEX);
@@ -512,24 +529,23 @@ void ContentCheck::ReadRecords(Episode& episode, const Json& list) {
     const RecordReadOptions rules{.oneObjectAsList = true};
     for (size_t i = 0; i < list.size(); ++i) {
         const Json& element = list[i];
-        const std::string which = "element " + Text(static_cast<int64_t>(i) + 1);
         if (!element.is_object()) {
-            Report(episode.file, episode.folder, 0, kKIND::BadField,
-                   which + " is not a record object; the game skips it");
+            Report(episode.file, episode.folder, 0, kKIND::BadField, "is not a record object; the game skips it",
+                   Place(i));
             continue;
         }
         VNStoryData record;
         RecordIssues issues;
         ReadRecord(record, element, issues, rules);
-        bool badIndex = false;
+        const int index = UsableIndex(record.INDEX, issues);
         for (const RecordIssue& issue : issues) {
-            badIndex = badIndex || issue.field == "INDEX";
-            Report(episode.file, episode.folder, record.INDEX, kKIND::BadField,
-                   issue.field + " " + issue.problem);
+            Report(episode.file, episode.folder, index, kKIND::BadField,
+                   issue.field + " " + issue.problem,
+                   Place(i));
         }
-        if (record.INDEX <= 0 && !badIndex) {
+        if (record.INDEX <= 0 && !HasIssue(issues, "INDEX")) {
             Report(episode.file, episode.folder, 0, kKIND::BadField,
-                   which + " has INDEX " + Text(record.INDEX) + "; records are numbered from 1");
+                   "has INDEX " + Text(record.INDEX) + "; records are numbered from 1", Place(i));
         }
         episode.records.push_back(std::move(record));
     }

@@ -99,8 +99,9 @@ private:
     // The parsed JSON list of a content file; none when it is missing (reported when `required`),
     // unreadable or not a list (reported).
     std::optional<Json> ReadList(const std::string& path, bool required, Located& where);
+    // `position`: the record's place in the file's list (from 1), for a record without a usable INDEX.
     void Report(const std::string& file, const std::string& folder, int index, ContentFinding::kKIND kind,
-                std::string message);
+                std::string message, int position = 0);
 
     // ---- tables
     void ReadDirections();

@@ -3,11 +3,13 @@
 //   quillmoth-check [--quiet] FOLDER...
 //
 // FOLDER: a content folder laid out like the game's resources (resources/, gamedata/); with several,
-// a path is taken from the first folder that has it. Every problem is printed as one line
-// "FILE:INDEX: message" (INDEX is the record's or row's number, 0 for the whole file), then a
-// summary line. --quiet leaves out the summary, so a clean check prints nothing.
-// Exit status: 0 nothing wrong, 1 problems found, 2 bad arguments (an unknown option, no folder, a
-// folder that does not exist).
+// a path is taken from the first folder that has it. Every problem is printed as one line in the
+// writers' tools' shared format (content/ContentFinding.h): "FILE: record INDEX: message", "FILE:
+// element N: message" for a record without a usable INDEX, "FILE: message" for the whole file;
+// warnings start with "warning: ". Then a summary line. --quiet leaves out the summary, so a clean
+// check prints nothing.
+// Exit status: 0 nothing wrong (warnings alone leave it 0), 1 problems found, 2 bad arguments (an
+// unknown option, no folder, a folder that does not exist).
 // Thread rule: main thread only (a single-threaded tool).
 #include <cstdio>
 #include <filesystem>
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     ContentCheck check(folders);
     const std::vector<ContentFinding> findings = check.Run();
     for (const ContentFinding& f : findings) {
-        std::printf("%s:%d: %s\n", f.Location().c_str(), f.index, f.message.c_str());
+        std::printf("%s%s\n", f.IsWarning() ? "warning: " : "", f.Text().c_str());
     }
     if (!quiet) {
         const ContentCheckSummary& s = check.Summary();
@@ -72,5 +74,8 @@ int main(int argc, char** argv) {
             std::printf(")\n");
         }
     }
-    return findings.empty() ? 0 : 1;
+    for (const ContentFinding& f : findings) {
+        if (!f.IsWarning()) return 1;
+    }
+    return 0;
 }

@@ -25,6 +25,7 @@
 #include "game/Initialization.h"
 #include "platform/args.h"
 #include "platform/log.h"
+#include "platform/utf8.h"
 #include "platform/touch.h"
 #include "presentation/SoundManager.h"
 #include "story/EpisodeReader.h"
@@ -149,43 +150,65 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
 
 }  // namespace
 
+static EpisodeText ReadEpisodeFileRaw(const fs::path& file);
+
 EpisodeText ReadEpisodeFile(const fs::path& file) {
+    EpisodeText out = ReadEpisodeFileRaw(file);
+    // Paths and parser messages may carry any bytes (a binary file's): one readable line.
+    out.error = Utf8::Escape(out.error);
+    return out;
+}
+
+static EpisodeText ReadEpisodeFileRaw(const fs::path& file) {
     EpisodeText out;
     const std::string name = file.string();
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
-        out.error = "the episode file \"" + name + "\" does not exist";
+        out.error = ContentFinding::Format(name, 0, 0, "does not exist");
         return out;
     }
     const std::optional<std::string> text = ReadWholeFile(file);
     if (!text) {
-        out.error = "the episode file \"" + name + "\" cannot be read";
+        out.error = ContentFinding::Format(name, 0, 0, "cannot be read");
         return out;
     }
     if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
-        out.error = "the episode file \"" + name + "\" is empty";
+        out.error = ContentFinding::Format(name, 0, 0, "is empty");
         return out;
     }
     SyntaxCheck check;
     nlohmann::json::sax_parse(*text, &check);
     if (!check.m_Error.empty()) {
-        out.error = "the episode file \"" + name + "\" is not valid JSON: " + check.m_Error;
+        out.error = ContentFinding::Format(name, 0, 0, "is not valid JSON: " + check.m_Error);
         return out;
     }
     if (check.m_TopKind != 1) {
-        out.error = "the episode file \"" + name + "\" must hold a list of records ([ {...}, {...} ])";
+        out.error = ContentFinding::Format(name, 0, 0, "must hold a list of records ([ {...}, {...} ])");
         return out;
     }
-    std::optional<std::vector<VNStoryData>> records = ReadEpisode(*text, name);
+    RecordIssues issues;
+    std::optional<std::vector<VNStoryData>> records = ReadEpisode(*text, name, &issues);
     if (!records || records->empty()) {
-        out.error = "the episode file \"" + name + "\" has no records";
+        out.error = ContentFinding::Format(name, 0, 0, "has no records");
         return out;
+    }
+    bool unnumbered = false;
+    for (const VNStoryData& r : *records)
+        unnumbered = unnumbered || r.INDEX <= 0;
+    // A record that cannot be read (not an object, no usable INDEX) would never play, and the
+    // records after it would seem to end the episode: the file is refused, naming that record.
+    out.findings = PlaceRecordIssues(name, *text, issues, unnumbered);
+    for (const ContentFinding& f : out.findings) {
+        if (f.index == 0 && f.position > 0) {
+            out.error = f.Text() + "; this record cannot be played";
+            return out;
+        }
     }
     bool hasFirst = false;
     for (const VNStoryData& r : *records)
         hasFirst = hasFirst || r.INDEX == 1;
     if (!hasFirst) {
-        out.error = "the episode file \"" + name + "\" has no record with INDEX 1 (the episode starts there)";
+        out.error = ContentFinding::Format(name, 0, 0, "has no record with INDEX 1 (the episode starts there)");
         return out;
     }
     out.records = std::move(*records);
@@ -193,6 +216,15 @@ EpisodeText ReadEpisodeFile(const fs::path& file) {
 }
 
 namespace {
+
+// The reader's field problems, one line each in the tools' shared format (the refusing one, if
+// any, is the error instead).
+void ReportFindings(const EpisodeText& episode) {
+    for (const ContentFinding& f : episode.findings) {
+        if (!episode.error.empty() && f.index == 0 && f.position > 0) continue;
+        Log::Warning(f.Text());
+    }
+}
 
 bool HasRecord(const std::vector<VNStoryData>& records, int index) {
     for (const VNStoryData& r : records) {
@@ -302,13 +334,15 @@ bool PreviewSession::Start() {
     m_EpisodeStamp = StampOf(m_EpisodePath);
     m_SelectStamp = StampOf(m_SelectPath);
     m_NextPoll = engine->Time().realTime + 0.5;
+    ReportFindings(episode);
     if (!episode.error.empty()) {
         m_Error = episode.error;
         return false;
     }
     if (m_Options.from > 1 && !HasRecord(episode.records, m_Options.from)) {
-        m_Error = "the episode file \"" + m_EpisodePath.string() + "\" has no record with INDEX " +
-                  std::to_string(m_Options.from) + " to start from (--from)";
+        m_Error = ContentFinding::Format(m_EpisodePath.string(), 0, 0,
+                                         "has no record with INDEX " + std::to_string(m_Options.from) +
+                                             " to start from (--from)");
         return false;
     }
     UseEpisode(std::move(episode.records));
@@ -469,6 +503,7 @@ bool PreviewSession::Reload() {
     m_EpisodeStamp = StampOf(m_EpisodePath);
     m_SelectStamp = StampOf(m_SelectPath);
     EpisodeText episode = ReadEpisodeFile(m_EpisodePath);
+    ReportFindings(episode);
     if (!episode.error.empty()) {
         m_Error = episode.error + "; the episode plays on as it was";
         return false;

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ContentFinding.h"
 #include "data/VNStoryData.h"
 #include "platform/engine.h"
 
@@ -57,12 +58,15 @@ extern const char* const kPreviewUsage;
 
 // An episode file read and checked for the preview.
 struct EpisodeText {
-    std::vector<VNStoryData> records;  // in file order
-    std::string error;                 // why the file cannot be previewed; "" when it can
+    std::vector<VNStoryData> records;     // in file order
+    std::string error;                    // why the file cannot be previewed; "" when it can
+    std::vector<ContentFinding> findings;  // the reader's field problems, in the tools' shared format
 };
 // Reads an episode file from disk with the game's reader. A file that is missing, empty, not JSON
-// (the message names the line and column), not a list, without records or without a record 1 is
-// refused with a message a writer can act on.
+// (the message names the line and column), not a list, without records, without a record 1, or
+// with a record that cannot be read (an element that is not an object, an INDEX that is not a
+// whole number above 0: the message names its place) is refused with a message a writer can act
+// on, bytes that are not UTF-8 escaped. Wrong-typed fields of readable records are findings.
 EpisodeText ReadEpisodeFile(const std::filesystem::path& file);
 
 class PreviewSession {
