@@ -251,6 +251,30 @@ protected:
     }
 };
 
+TEST_F(PreviewSessionTest, FromStartsAtTheGivenRecordAndRestartsThereAndAMissingOneIsRefused) {
+    const fs::path episode = Write("EP_FROM.json", Lines({"one", "two", "three", "four", "five"}));
+    m_Engine = std::make_unique<HeadlessEngine>();
+    PreviewOptions o = Headless(episode);
+    o.from = 4;
+    m_Session = std::make_unique<PreviewSession>(o);
+    ASSERT_TRUE(m_Session->Start()) << m_Session->Error();
+    StoryManager* sm = m_Session->Story();
+    m_Engine->StepFrames(5);
+    m_Session->Observe();
+    EXPECT_EQ(sm->GetCurrentIndex(), 4);
+    TapTo(5);
+    ASSERT_TRUE(m_Session->Restart());
+    m_Engine->StepFrames(5);
+    EXPECT_EQ(sm->GetCurrentIndex(), 4);
+
+    m_Session.reset();
+    m_Engine = std::make_unique<HeadlessEngine>();
+    o.from = 9;
+    m_Session = std::make_unique<PreviewSession>(o);
+    EXPECT_FALSE(m_Session->Start());
+    EXPECT_EQ(m_Session->Error(), episode.string() + ": has no record with INDEX 9 to start from (--from)");
+}
+
 TEST_F(PreviewSessionTest, AReloadRebuildsTheRecordOnScreenFromTheNewFile) {
     const fs::path episode = Write("EP_RELOAD.json", Lines({"one", "two", "three", "four"}));
     StoryManager* sm = Start(episode);
