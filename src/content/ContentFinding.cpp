@@ -47,7 +47,7 @@ std::string ContentFinding::Text() const {
 }
 
 bool ContentFinding::IsWarning() const {
-    return false;
+    return kind == kKIND::LookEdge;
 }
 
 std::vector<ContentFinding> PlaceRecordIssues(const std::string& file, std::string_view text,

@@ -126,6 +126,16 @@ struct Content {
     }
 };
 
+// The first bytes of a PNG file of that size (all the check reads of a picture).
+std::string PngHeader(uint32_t w, uint32_t h) {
+    std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    for (uint32_t v : {w, h}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png += static_cast<char>((v >> shift) & 0xFF);
+    }
+    return png + std::string("\x08\x06\0\0\0", 5);
+}
+
 // A finding reduced to what a case expects of it.
 using Key = std::tuple<std::string, std::string, int>;  // kind, file, index
 
@@ -414,6 +424,33 @@ const std::vector<FaultCase>& FaultCases() {
              c.select.push_back({{"GROUP_CODE", 10}, {"SELECT_INDEX", 101}, {"BUTTON_INDEX", 3}});
          },
          {K(kKIND::IndexDuplicate, kSelect, 101), K(kKIND::BranchMark, kEpisode, 3)}},
+        // ---- look effects (warnings): a pan by a quarter of the picture's width needs a picture
+        // twice the screen's width
+        {"LookLeftOnAScreenWidePicture",
+         [](Content& c) {
+             c.files["Textures/BG/bg_a.png"] = PngHeader(720, 1280);
+             c.At(1)["BG"]["EFFECT"] = 17;
+         },
+         {K(kKIND::LookEdge, kEpisode, 1)}},
+        {"LookAroundWithoutANameLooksAtThePictureOnScreen",
+         [](Content& c) {
+             c.files["Textures/BG/bg_a.png"] = PngHeader(1439, 1280);
+             c.At(4)["BG"] = {{"EFFECT", 19}, {"DURATION", 3}};
+             c.At(8)["BG"] = {{"EFFECT", 19}};  // the same picture and effect again: said once
+         },
+         {K(kKIND::LookEdge, kEpisode, 4)}},
+        {"LookRightOnAPictureTwiceTheScreenIsFine",
+         [](Content& c) {
+             c.files["Textures/BG/bg_a.png"] = PngHeader(1440, 1280);
+             c.At(1)["BG"]["EFFECT"] = 18;
+         },
+         {}},
+        {"ALookOnAMissingPictureIsOnlyMissing",
+         [](Content& c) {
+             c.files.erase("Textures/BG/bg_a.png");
+             c.At(1)["BG"]["EFFECT"] = 18;
+         },
+         {K(kKIND::MissingPicture, kEpisode, 1)}},
     };
     return cases;
 }
@@ -709,4 +746,12 @@ TEST(ContentFindingFormat, ReaderIssuesArePlacedByTheRecordTheirElementBelongsTo
                          "EP.json: element 5: has no INDEX above 0; records are numbered from 1",
                      }));
     EXPECT_TRUE(PlaceRecordIssues("EP.json", text, {}, false).empty());
+}
+
+TEST(ContentFindingFormat, OnlyLookEffectFindingsAreWarnings) {
+    for (const auto& [name, kind] : EnumInfoOf<ContentFinding::kKIND>().Members()) {
+        ContentFinding f;
+        f.kind = static_cast<ContentFinding::kKIND>(kind);
+        EXPECT_EQ(f.IsWarning(), f.kind == ContentFinding::kKIND::LookEdge) << name;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 
 #include "content/EpisodeWalk.h"
 #include "presentation/SoundManager.h"
+#include "presentation/UIBaseBackground.h"
 #include "presentation/SpriteManager.h"
 #include "presentation/UICharacterSlot.h"
 
@@ -27,6 +30,7 @@ constexpr const char* kLocalTextPath = "Scripts/STRING_LOCAL.json";
 constexpr const char* kBundleTextPath = "Scripts/STRING_SERVER.json";
 constexpr const char* kEpisodeFolder = "Scripts/Story";
 constexpr const char* kSlotTemplatePath = "Prefabs/UI/Story/UICharacterSlot";
+constexpr const char* kBackgroundTemplatePath = "Prefabs/UI/Story/UIBackground";
 // The sound manager's root folders of music and effects, as start-up sets them.
 constexpr const char* kMusicRoot = "Sounds/BGM/";
 constexpr const char* kEffectRoot = "Sounds/SFX/";
@@ -159,6 +163,19 @@ const std::string& LineOf(const VNScriptData& s, size_t language) {
     }
 }
 
+// The width of a PNG picture from its header; none when the file is not a PNG.
+std::optional<int> PngWidth(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), head) || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const uint32_t w = (uint32_t{head[16]} << 24) | (uint32_t{head[17]} << 16) | (uint32_t{head[18]} << 8) | head[19];
+    if (w == 0 || w > 1u << 20) return std::nullopt;
+    return static_cast<int>(w);
+}
+
 // The number of entries of a list field of the character slot's component in a template.
 void FindSlotCounts(const Json& node, int& eyes, int& mouth, int& emotion, int depth = 0) {
     if (depth > 64) return;
@@ -271,7 +288,10 @@ std::vector<ContentFinding> ContentCheck::Run() {
     m_EpisodesRead.clear();
     m_GroupsAsked.clear();
     m_NeededTexts.clear();
+    m_BackgroundWidths.clear();
+    m_StretchBackgrounds.clear();
     ReadSlotTemplate();
+    ReadBackgroundTemplate();
     ReadDirections();
     ReadOptions();
     ReadTextTable(kLocalTextPath, true);
@@ -421,6 +441,24 @@ void ContentCheck::ReadSlotTemplate() {
     if (!j.is_discarded()) FindSlotCounts(j, m_EyeFrames, m_MouthFrames, m_EmotionFrames);
 }
 
+void ContentCheck::ReadBackgroundTemplate() {
+    std::optional<Located> found = Find(kBackgroundTemplatePath, {".json"});
+    std::string text;
+    if (!found || !ReadFile(found->file, text)) return;
+    const Json j = ParseJson(text);
+    if (!j.is_object()) return;
+    auto components = j.find("components");
+    if (components == j.end() || !components->is_array()) return;
+    for (const Json& c : *components) {
+        if (!c.is_object() || c.value("type", std::string()) != "UIBackground") continue;
+        auto list = c.find("stretchTextures");
+        if (list == c.end() || !list->is_array()) continue;
+        for (const Json& name : *list) {
+            if (name.is_string()) m_StretchBackgrounds.insert(name.get<std::string>());
+        }
+    }
+}
+
 const std::optional<std::set<std::string>>& ContentCheck::AtlasSprites(const std::string& atlasName) {
     auto it = m_Atlases.find(atlasName);
     if (it != m_Atlases.end()) return it->second;
@@ -518,6 +556,7 @@ void ContentCheck::CheckEpisode(const std::string& name) {
     }
 
     CheckAssets(episode);
+    CheckLooks(episode);
     CheckLines(episode, walk.Captions());
     // The episode's findings in record order, so a writer reads the file top to bottom.
     std::stable_sort(m_Findings.begin() + static_cast<std::ptrdiff_t>(firstFinding), m_Findings.end(),
@@ -735,6 +774,51 @@ void ContentCheck::CheckAssets(const Episode& episode) {
                 " (also needed by " + Text(a.moreUses) + " more record" + (a.moreUses == 1 ? ")" : "s)");
         }
         Report(episode.file, episode.folder, a.firstIndex, a.kind, std::move(message));
+    }
+}
+
+std::optional<float> ContentCheck::BackgroundWidth(const std::string& name) {
+    auto it = m_BackgroundWidths.find(name);
+    if (it != m_BackgroundWidths.end()) return it->second;
+    std::optional<float> width;
+    if (!UnsafeName(name)) {
+        if (std::optional<Located> found = Find(SpriteManager::BackgroundPath(name), {".png"})) {
+            if (std::optional<int> w = PngWidth(found->file)) {
+                width = static_cast<float>(*w);
+                // A picture on the layer's stretch list is shown at least the layer's width.
+                if (m_StretchBackgrounds.count(name))
+                    width = std::max(*width, static_cast<float>(UIBaseBackground::kIMAGE_MIN_WIDTH));
+            }
+        }
+    }
+    return m_BackgroundWidths.emplace(name, width).first->second;
+}
+
+void ContentCheck::CheckLooks(const Episode& episode) {
+    using kEFFECT = VNBackgroundData::kEFFECT;
+    const float screen = UIBaseBackground::kLOOK_SCREEN_WIDTH;
+    std::string shown;  // the background on screen: a record without a name keeps the last one
+    std::set<std::string> warned;
+    for (const VNStoryData& r : episode.records) {
+        if (!r.BG.IMAGE_NAME.empty()) shown = r.BG.IMAGE_NAME;
+        const kEFFECT effect = r.BG.EFFECT;
+        if (effect != kEFFECT::LookLeft && effect != kEFFECT::LookRight && effect != kEFFECT::LookAround) continue;
+        if (shown.empty() || warned.count(shown + "|" + std::string(EnumName(effect)))) continue;
+        const std::optional<float> width = BackgroundWidth(shown);
+        if (!width) continue;  // a missing picture is reported as such
+        const float uncovered = screen * 0.5f - (*width * 0.5f - UIBaseBackground::LookOffsetFor(*width));
+        if (uncovered <= 0.0f) continue;
+        warned.insert(shown + "|" + std::string(EnumName(effect)));
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "%s pans the background %s (%.0f wide) by a quarter of its width, so %.0f units at "
+                      "the screen's %s show no picture; draw it at least %.0f wide",
+                      std::string(EnumName(effect)).c_str(), Quote(shown).c_str(), *width, uncovered,
+                      effect == kEFFECT::LookLeft    ? "left edge"
+                      : effect == kEFFECT::LookRight ? "right edge"
+                                                     : "left and right edges",
+                      screen * 2.0f);
+        Report(episode.file, episode.folder, r.INDEX, kKIND::LookEdge, text);
     }
 }
 

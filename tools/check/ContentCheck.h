@@ -25,7 +25,9 @@
 // in every text table present), rows of a text table lacking a language, and lines that exist in
 // some language but not in another (a record with a speaker, a line or an option caption needs all
 // four: KOREAN, ENGLISH, SPANISH, RUSSIAN); repeated rows in the tables, and choice-table rows whose
-// group no episode asks.
+// group no episode asks. Warnings (the content works but shows something a writer would not want):
+// a look effect (LookLeft, LookRight, LookAround) on a background less than twice the screen's
+// width, which uncovers the screen's edge while it pans (UIBaseBackground::LookOffsetFor).
 // Thread rule: one object per thread; it reads files and touches no game state.
 #pragma once
 
@@ -108,6 +110,8 @@ private:
     void ReadOptions();
     void ReadTextTable(const std::string& path, bool required);
     void ReadSlotTemplate();
+    // The background layer's stretch list ("Prefabs/UI/Story/UIBackground"), when a folder has it.
+    void ReadBackgroundTemplate();
     // The sprite names of an atlas ("Atlas/{name}"); none when the atlas is missing or unreadable.
     const std::optional<std::set<std::string>>& AtlasSprites(const std::string& atlasName);
 
@@ -118,6 +122,12 @@ private:
     void CheckNumbering(const Episode& episode);
     void CheckAssets(const Episode& episode);
     void CheckLines(const Episode& episode, const std::set<int>& captions);
+    // Look effects (LookLeft, LookRight, LookAround) on a background too narrow to cover the screen
+    // while it pans: a warning, once per episode, background and effect.
+    void CheckLooks(const Episode& episode);
+    // The width a background is shown at (a PNG's width, the stretch minimum applied); none when
+    // it is missing or not a PNG.
+    std::optional<float> BackgroundWidth(const std::string& name);
     // Notes a missing asset under `key` (once per episode; later uses are counted) unless `present`.
     void NeedAsset(std::vector<MissingAsset>& assets, std::map<std::string, size_t>& byKey,
                    ContentFinding::kKIND kind, int index, const std::string& key, bool present,
@@ -145,6 +155,9 @@ private:
     int m_EyeFrames = 2;      // eye frames of a character slot
     int m_MouthFrames = 2;    // mouth frames of a character slot
     int m_EmotionFrames = 2;  // emotion sprites of a character slot
+
+    std::map<std::string, std::optional<float>> m_BackgroundWidths;  // by background name
+    std::set<std::string> m_StretchBackgrounds;                       // the background layer's stretch list
 
     std::set<std::string> m_EpisodesRead;      // direction names of the episodes checked
     std::set<int> m_GroupsAsked;               // choice groups some episode asks

@@ -65,7 +65,12 @@ int main(int argc, char** argv) {
             std::map<std::string, int> byKind;
             for (const ContentFinding& f : findings)
                 ++byKind[std::string(EnumName(f.kind))];
-            std::printf("%zu problem%s (", findings.size(), findings.size() == 1 ? "" : "s");
+            size_t warnings = 0;
+            for (const ContentFinding& f : findings)
+                warnings += f.IsWarning();
+            const size_t problems = findings.size() - warnings;
+            std::printf("%zu problem%s, %zu warning%s (", problems, problems == 1 ? "" : "s", warnings,
+                        warnings == 1 ? "" : "s");
             bool first = true;
             for (const auto& [kind, n] : byKind) {
                 std::printf("%s%d %s", first ? "" : ", ", n, kind.c_str());
