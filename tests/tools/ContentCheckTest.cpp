@@ -445,6 +445,36 @@ const std::vector<FaultCase>& FaultCases() {
              c.At(1)["BG"]["EFFECT"] = 18;
          },
          {}},
+        // ---- texts written into screen templates
+        {"TemplateTextWithoutATableEntry",
+         [](Content& c) {
+             c.files["Prefabs/UI/Title.json"] = R"({"name": "Title", "children": [
+                 {"name": "Prompt", "components": [{"type": "Label", "text": "Touch to start"}]},
+                 {"name": "Hint", "components": [{"type": "InputField", "defaultText": "Your name"}]}]})";
+         },
+         {K(kKIND::TemplateText, "Prefabs/UI/Title.json", 0), K(kKIND::TemplateText, "Prefabs/UI/Title.json", 0)}},
+        {"TemplateTextWithACodeTheTableLacks",
+         [](Content& c) {
+             c.files["Prefabs/UI/Title.json"] = R"({"name": "Title", "components": [
+                 {"type": "Label", "text": "Touch to start"},
+                 {"type": "TextInitializer", "textCode": 4242, "textType": "Local"}]})";
+         },
+         {K(kKIND::TemplateText, "Prefabs/UI/Title.json", 0)}},
+        {"TemplateTextsFromTheTableOrSetByTheScreensCode",
+         [](Content& c) {
+             // A table text on the label's node and one pointed at another node; a label the
+             // screen's component names (its code sets it); a text without letters.
+             c.files["Prefabs/UI/Popup.json"] = R"({"name": "Popup",
+                 "components": [{"type": "UIScreen", "labelOfName": "Window/Name"}],
+                 "children": [{"name": "Window", "children": [
+                     {"name": "Title", "components": [{"type": "Label", "text": "[b]Welcome[/b]"},
+                                                      {"type": "TextInitializer", "textCode": 1, "textType": "Local"}]},
+                     {"name": "Name", "components": [{"type": "Label", "text": "Mina"}]},
+                     {"name": "Filler", "components": [{"type": "TextInitializer", "label": "../Other", "textCode": 2,
+                                                        "textType": "Local"}]},
+                     {"name": "Version", "components": [{"type": "Label", "text": "[FFFFFF]0.1.0 - 12/240"}]}]}]})";
+         },
+         {}},
         {"ALookOnAMissingPictureIsOnlyMissing",
          [](Content& c) {
              c.files.erase("Textures/BG/bg_a.png");

@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "content/EpisodeWalk.h"
+#include "platform/markup.h"
+#include "platform/utf8.h"
 #include "presentation/SoundManager.h"
 #include "presentation/UIBaseBackground.h"
 #include "presentation/SpriteManager.h"
@@ -31,6 +33,7 @@ constexpr const char* kBundleTextPath = "Scripts/STRING_SERVER.json";
 constexpr const char* kEpisodeFolder = "Scripts/Story";
 constexpr const char* kSlotTemplatePath = "Prefabs/UI/Story/UICharacterSlot";
 constexpr const char* kBackgroundTemplatePath = "Prefabs/UI/Story/UIBackground";
+constexpr const char* kTemplateFolder = "Prefabs";
 // The sound manager's root folders of music and effects, as start-up sets them.
 constexpr const char* kMusicRoot = "Sounds/BGM/";
 constexpr const char* kEffectRoot = "Sounds/SFX/";
@@ -301,6 +304,7 @@ std::vector<ContentFinding> ContentCheck::Run() {
     CheckDirections();
     CheckOptions();
     CheckTexts();
+    CheckTemplates();
     CheckGameSounds();
     return m_Findings;
 }
@@ -883,6 +887,123 @@ void ContentCheck::CheckTexts() {
             if (table.rows.count(code)) continue;  // a row lacking a language was reported when read
             Report(table.file, table.folder, code, kKIND::MissingText,
                    "text " + Text(code) + " is missing; it is " + use);
+        }
+    }
+}
+
+namespace {
+
+// Whether a text shows a letter once its markup is taken away (a version "0.1.0" or "12/240" does not).
+bool HasLetter(std::string_view text) {
+    const std::string shown = StripMarkup(text);
+    for (size_t i = 0; i < shown.size();) {
+        const char32_t cp = Utf8::DecodeNext(shown, i);
+        if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || cp >= 0x80) return true;
+    }
+    return false;
+}
+
+// One node of a template as the template check walks it.
+struct TemplateNode {
+    const Json* json = nullptr;
+    std::string path;  // from the template's root: "Window/TitleBar/Title" ("" for the root)
+};
+
+std::string ChildPath(const std::string& parent, const Json& child) {
+    const std::string name = child.is_object() ? child.value("name", std::string()) : std::string();
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+}  // namespace
+
+void ContentCheck::CheckTemplates() {
+    // Every template once, from the first folder that has it.
+    std::map<std::string, Located> templates;
+    for (const std::string& folder : m_Folders) {
+        std::error_code ec;
+        const fs::path root = fs::path(folder) / kTemplateFolder;
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code fileError;
+            if (!it->is_regular_file(fileError) || it->path().extension() != ".json") continue;
+            const std::string path = fs::path(kTemplateFolder).append(fs::relative(it->path(), root, fileError).string()).generic_string();
+            templates.emplace(path, Located{folder, it->path().string()});
+        }
+    }
+    const TextTable* local = nullptr;
+    const TextTable* bundle = nullptr;
+    for (const TextTable& t : m_TextTables) {
+        if (t.file == kLocalTextPath) local = &t;
+        if (t.file == kBundleTextPath) bundle = &t;
+    }
+    for (const auto& [path, where] : templates) {
+        std::string text;
+        if (!ReadFile(where.file, text)) continue;
+        const Json root = ParseJson(text);
+        if (!root.is_object()) continue;  // the screen's own loader reports a broken template
+        ++m_Summary.templates;
+        // Nodes in order, and every node path a component names (code fills those labels).
+        std::vector<TemplateNode> nodes;
+        std::set<std::string> named;
+        std::map<std::string, std::pair<int, bool>> filled;  // label node -> (text code, local table)
+        std::vector<TemplateNode> stack{{&root, ""}};
+        while (!stack.empty() && nodes.size() < 100000) {
+            const TemplateNode n = stack.back();
+            stack.pop_back();
+            nodes.push_back(n);
+            if (auto comps = n.json->find("components"); comps != n.json->end() && comps->is_array()) {
+                for (const Json& c : *comps) {
+                    if (!c.is_object()) continue;
+                    const bool initializer = c.value("type", std::string()) == "TextInitializer";
+                    for (const auto& [key, value] : c.items()) {
+                        if (key == "type" || !value.is_string()) continue;
+                        const std::string& ref = value.get_ref<const std::string&>();
+                        const std::string target = ref.empty() ? n.path : n.path.empty() ? ref : n.path + "/" + ref;
+                        if (initializer && key != "label") continue;
+                        named.insert(target);
+                    }
+                    if (initializer) {
+                        const std::string label = c.value("label", std::string());
+                        const std::string target =
+                            label.empty() ? n.path : n.path.empty() ? label : n.path + "/" + label;
+                        const auto code = c.find("textCode");
+                        const bool isLocal = c.value("textType", std::string("Bundle")) == "Local";
+                        filled[target] = {code != c.end() && code->is_number_integer() ? code->get<int>() : 0, isLocal};
+                    }
+                }
+            }
+            if (auto children = n.json->find("children"); children != n.json->end() && children->is_array()) {
+                for (auto it = children->rbegin(); it != children->rend(); ++it) {
+                    if (it->is_object()) stack.push_back({&*it, ChildPath(n.path, *it)});
+                }
+            }
+        }
+        for (const TemplateNode& n : nodes) {
+            const auto comps = n.json->find("components");
+            if (comps == n.json->end() || !comps->is_array()) continue;
+            for (const Json& c : *comps) {
+                if (!c.is_object()) continue;
+                const std::string type = c.value("type", std::string());
+                const char* key = type == "Label" ? "text" : type == "InputField" ? "defaultText" : nullptr;
+                if (!key) continue;
+                const auto value = c.find(key);
+                if (value == c.end() || !value->is_string() || !HasLetter(value->get_ref<const std::string&>())) continue;
+                const std::string shown = Quote(value->get_ref<const std::string&>());
+                const std::string node = "node " + Quote(n.path.empty() ? "(root)" : n.path);
+                if (auto f = filled.find(n.path); f != filled.end() && type == "Label") {
+                    const auto [code, isLocal] = f->second;
+                    const TextTable* table = isLocal ? local : bundle;
+                    if (table && table->rows.count(code)) continue;  // a row lacking a language is reported by the table
+                    Report(path, where.folder, 0, kKIND::TemplateText,
+                           node + ": the text " + shown + " comes from text " + Text(code) + ", which " +
+                               (isLocal ? kLocalTextPath : kBundleTextPath) + " does not have");
+                    continue;
+                }
+                if (named.count(n.path)) continue;  // the screen's code sets this text
+                Report(path, where.folder, 0, kKIND::TemplateText,
+                       node + ": the text " + shown + " is written into the template, so every language shows it "
+                              "as it is; give the node a TextInitializer with its code in " +
+                           kLocalTextPath);
+            }
         }
     }
 }

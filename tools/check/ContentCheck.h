@@ -25,7 +25,8 @@
 // in every text table present), rows of a text table lacking a language, and lines that exist in
 // some language but not in another (a record with a speaker, a line or an option caption needs all
 // four: KOREAN, ENGLISH, SPANISH, RUSSIAN); repeated rows in the tables, and choice-table rows whose
-// group no episode asks. Warnings (the content works but shows something a writer would not want):
+// group no episode asks; texts written into screen templates (Prefabs/**/*.json) that come from no
+// text table (CheckTemplates). Warnings (the content works but shows something a writer would not want):
 // a look effect (LookLeft, LookRight, LookAround) on a background less than twice the screen's
 // width, which uncovers the screen's edge while it pans (UIBaseBackground::LookOffsetFor).
 // Thread rule: one object per thread; it reads files and touches no game state.
@@ -53,6 +54,7 @@ struct ContentCheckSummary {
     int directions = 0;  // direction rows
     int options = 0;     // choice-table rows
     int texts = 0;       // text rows over all text tables
+    int templates = 0;   // screen templates read (Prefabs/**/*.json)
 };
 
 class ContentCheck {
@@ -137,6 +139,10 @@ private:
     void CheckDirections();
     void CheckOptions();
     void CheckTexts();
+    // Texts written into screen templates: a label's text or an input field's hint with a letter in
+    // it needs a TextInitializer on its node whose code the text table has; a text the screen's
+    // code sets (its node is named by a component field of the node or one above it) is left alone.
+    void CheckTemplates();
     void CheckGameSounds();
 
     std::vector<std::string> m_Folders;         // content folders, in search order
