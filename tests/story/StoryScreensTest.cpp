@@ -237,7 +237,8 @@ TEST_F(StoryScreensTest, ASkipLogsEachLineOnceAndTheLogListsThemInOrderEveryTime
             EXPECT_GT(s->Height(), 0.0f);
             top -= s->Height();
         }
-        EXPECT_FLOAT_EQ(log->GetScrollView()->ScrollAmount(), 0.0f) << "the list starts at its top";
+        EXPECT_FLOAT_EQ(log->GetScrollView()->ScrollAmount(), log->GetScrollView()->MaxScroll())
+            << "the list opens at its newest line";
         if (opening == 0) {
             firstSlots = log->ListOfLog();
         } else {
@@ -256,6 +257,19 @@ TEST_F(StoryScreensTest, ASkipLogsEachLineOnceAndTheLogListsThemInOrderEveryTime
             EXPECT_EQ(s->BoxCollider()->Size(), Vec2(0.0f, 0.0f)) << "a released slot catches no touch";
         }
     }
+}
+
+TEST_F(StoryScreensTest, ALongLogOpensAtItsNewestLineOnAnOpaquePanel) {
+    for (int i = 1; i <= 30; ++i)
+        UILog::AddLog(i, Line(i % 2 ? 2 : 0, "Line number " + std::to_string(i) + " of the long evening."));
+    UILog* log = PushLayer<UILog>(Constants::kPREFAB_UI_STORY_LOG);
+    ASSERT_NE(log, nullptr);
+    ScrollView* scroll = log->GetScrollView();
+    ASSERT_GT(scroll->MaxScroll(), 0.0f) << "thirty lines do not fit the view";
+    EXPECT_FLOAT_EQ(scroll->ScrollAmount(), scroll->MaxScroll()) << "the newest line shows, not the oldest";
+    const Widget* dim = log->GetNode()->Find("Dim")->GetComponent<Widget>();
+    ASSERT_NE(dim, nullptr);
+    EXPECT_FLOAT_EQ(dim->Alpha(), 1.0f) << "the dialogue behind does not show through the log";
 }
 
 TEST_F(StoryScreensTest, SlotsPlaceSpeakersLeftAndThePlayerAndNarrationRight) {

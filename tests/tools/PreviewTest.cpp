@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/GameManager.h"
-#include "content/ContentCheck.h"
+#include "check/ContentCheck.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/input.h"
 #include "preview/PreviewRun.h"
