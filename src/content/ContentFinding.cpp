@@ -64,7 +64,8 @@ std::vector<ContentFinding> PlaceRecordIssues(const std::string& file, std::stri
         const long k = SplitElement(issue.field, field);
         if (k >= 0) {
             f.position = static_cast<int>(std::min<long>(k + 1, INT32_MAX));
-            if (list.is_array() && static_cast<size_t>(k) < list.size() && list[static_cast<size_t>(k)].is_object()) {
+            if (list.is_array() && static_cast<size_t>(k) < list.size() &&
+                list[static_cast<size_t>(k)].is_object()) {
                 ElementIndex number;
                 RecordIssues ignored;
                 ReadRecord(number, list[static_cast<size_t>(k)], ignored);

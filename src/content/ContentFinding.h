@@ -39,8 +39,8 @@ struct ContentFinding {
                    MissingEpisode,      // a direction row names an episode file that does not exist
                    MissingText,         // a text code or a line without its text in a language
                    UnusedOption,        // a choice-table row whose group no episode asks
-                   LookEdge,            // (warning) a look effect pans a picture too narrow to cover the screen
-                   TemplateText)        // a text written into a screen template with no text-table entry
+                   LookEdge,      // (warning) a look effect pans a picture too narrow to cover the screen
+                   TemplateText)  // a text written into a screen template with no text-table entry
 
     std::string file;    // content path of the file the problem is in ("Scripts/SELECT.json")
     std::string folder;  // the content folder the file was read from; "" when it is in none

@@ -83,8 +83,8 @@ bool ArgParser::Take(const Option& o, std::string_view value) {
             *o.text = text;
             return true;
         case Kind::Whole: {
-            const std::string range = "a whole number from " + std::to_string(o.wholeLo) + " to " +
-                                      std::to_string(o.wholeHi);
+            const std::string range =
+                "a whole number from " + std::to_string(o.wholeLo) + " to " + std::to_string(o.wholeHi);
             char* end = nullptr;
             errno = 0;
             const long v = std::strtol(text.c_str(), &end, 10);
@@ -156,7 +156,8 @@ ArgParser::Outcome ArgParser::Parse(int argc, const char* const* argv) {
     }
     const std::string what = m_PlainWhat;
     if (plain.size() < m_PlainMin) {
-        Fail(m_PlainMin == 1 ? "no " + what + " given" : "at least " + std::to_string(m_PlainMin) + " " + what + "s wanted");
+        Fail(m_PlainMin == 1 ? "no " + what + " given"
+                             : "at least " + std::to_string(m_PlainMin) + " " + what + "s wanted");
         return Outcome::Error;
     }
     if (plain.size() > m_PlainMax) {

@@ -44,7 +44,7 @@ public:
     static constexpr int kTEXT_CONFIRM_NAME = 10032;  // local text of the yes/no question, "{0}": the name
     static constexpr int kTEXT_EMPTY_NAME = 10033;    // local text of the toast when no name was typed
     static constexpr int kTEXT_NAME_HINT = 10035;     // local text of the field's hint
-    static constexpr int kTEXT_NAME_LIMIT = 10036;    // local text of the toast at the length limit, "{0}": it
+    static constexpr int kTEXT_NAME_LIMIT = 10036;  // local text of the toast at the length limit, "{0}": it
     static constexpr float kPLACEHOLDER_ALPHA =
         0.55f;  // alpha of the name label while it shows the placeholder
 

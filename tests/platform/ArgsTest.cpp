@@ -92,7 +92,8 @@ TEST(ArgParser, ValuesLandWhereTheyBelongAndDefaultsStayWhenNotGiven) {
     EXPECT_DOUBLE_EQ(none.number, 0.5);
 
     EXPECT_EQ(Parse({}, 1, 1).message, "no file given");
-    EXPECT_EQ(Parse({"--frames", "abc", "--help"}).outcome, ArgParser::Outcome::Error) << "the first error wins";
+    EXPECT_EQ(Parse({"--frames", "abc", "--help"}).outcome, ArgParser::Outcome::Error)
+        << "the first error wins";
     EXPECT_EQ(Parse({"--help", "--frames", "abc"}).outcome, ArgParser::Outcome::Help);
 }
 
@@ -125,7 +126,9 @@ TEST(Utf8Escape, MalformedBytesAndControlsAreWrittenAsHexAndGoodTextStays) {
     const std::vector<Case> cases = {
         {"plain", "plain"},
         {"caf\xC3\xA9 \xEC\x95\x88", "caf\xC3\xA9 \xEC\x95\x88"},
-        {"a\xFF" "b", "a\\xFFb"},
+        {"a\xFF"
+         "b",
+         "a\\xFFb"},
         {"\xC3", "\\xC3"},
         {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
         {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},

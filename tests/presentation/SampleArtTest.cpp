@@ -51,7 +51,8 @@ std::vector<Expected> ExpectedPictures() {
     for (const char* bg : {"bg_shop_day", "bg_shop_night", "bg_harbor_rain"}) {
         list.push_back({std::string("Textures/BG/") + bg, 1440, 1280});
     }
-    for (const char* bg : {"bg_street_dusk", "bg_library", "bg_rooftop_night", "bg_pier_sunrise", "bg_black"}) {
+    for (const char* bg :
+         {"bg_street_dusk", "bg_library", "bg_rooftop_night", "bg_pier_sunrise", "bg_black"}) {
         list.push_back({std::string("Textures/BG/") + bg, 720, 1280});
     }
     list.push_back({"Textures/BG/bg_clocktower", 640, 1600});

@@ -174,7 +174,8 @@ TEST_F(ScriptBoxTest, ALineIsLaidOutOnceAndRevealedSoItNeverMovesWhileItTypes) {
     Frames(3);
     ASSERT_GT(box->QueuedCount(), 0u);
     const std::string whole = talkLabel->Text();
-    EXPECT_EQ(StripMarkup(whole), "The lanterns hum softly. A moth wakes.") << "the label holds the whole line";
+    EXPECT_EQ(StripMarkup(whole), "The lanterns hum softly. A moth wakes.")
+        << "the label holds the whole line";
     talkLabel->Layout();
     const uint64_t builds = talkLabel->LayoutBuildCount();
     const int early = Visible(talkLabel);

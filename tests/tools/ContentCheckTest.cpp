@@ -748,13 +748,15 @@ TEST(ContentFindingFormat, NamesTheFileThenTheRecordByIndexOrByPlaceAndEscapesWh
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"Scripts/Story/EP.json", 12, 0, "SCRIPT.SPEED is text", "Scripts/Story/EP.json: record 12: SCRIPT.SPEED is text"},
+        {"Scripts/Story/EP.json", 12, 0, "SCRIPT.SPEED is text",
+         "Scripts/Story/EP.json: record 12: SCRIPT.SPEED is text"},
         {"Scripts/Story/EP.json", 12, 9, "x", "Scripts/Story/EP.json: record 12: x"},
         {"Scripts/Story/EP.json", 0, 8, "INDEX is text", "Scripts/Story/EP.json: element 8: INDEX is text"},
         {"Scripts/SELECT.json", 0, 0, "is empty", "Scripts/SELECT.json: is empty"},
         {"bin\xFF.json", 0, 0, "is not JSON; last read: '\x89PNG\r\n'",
          "bin\\xFF.json: is not JSON; last read: '\\x89PNG\\x0D\\x0A'"},
-        {"Scripts/Story/EP.json", 3, 0, "named \xED\x95\x9C", "Scripts/Story/EP.json: record 3: named \xED\x95\x9C"},
+        {"Scripts/Story/EP.json", 3, 0, "named \xED\x95\x9C",
+         "Scripts/Story/EP.json: record 3: named \xED\x95\x9C"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ContentFinding::Format(c.file, c.index, c.position, c.message), c.line);

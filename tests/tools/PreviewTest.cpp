@@ -149,8 +149,7 @@ TEST_F(PreviewTest, BrokenEpisodeFilesAreRefusedWithWhatIsWrong) {
         {"an empty list", "[]", "has no records"},
         {"a list of no records", "[1, \"two\"]", "has no records"},
         {"no record 1", R"([{"INDEX": 2, "SCRIPT": {"ENGLISH": "x"}}])", "no record with INDEX 1"},
-        {"a record whose INDEX is text",
-         R"([{"INDEX": 1}, {"INDEX": 2}, {"INDEX": "three"}, {"INDEX": 4}])",
+        {"a record whose INDEX is text", R"([{"INDEX": 1}, {"INDEX": 2}, {"INDEX": "three"}, {"INDEX": 4}])",
          ": element 3: INDEX is text, expected a number; this record cannot be played"},
         {"an element that is not a record", R"([{"INDEX": 1}, 7, {"INDEX": 2}])",
          ": element 2: is not a record object; the game skips it; this record cannot be played"},
@@ -167,7 +166,8 @@ TEST_F(PreviewTest, BrokenEpisodeFilesAreRefusedWithWhatIsWrong) {
         EXPECT_NE(e.error.find(p.string()), std::string::npos) << c.what << ": the file is named";
         EXPECT_TRUE(e.records.empty()) << c.what;
         for (const char bad : {'\x89', '\xFE', '\r', '\n'})
-            EXPECT_EQ(e.error.find(bad), std::string::npos) << c.what << ": raw bytes are escaped: " << e.error;
+            EXPECT_EQ(e.error.find(bad), std::string::npos)
+                << c.what << ": raw bytes are escaped: " << e.error;
     }
     Write("EP_CASE.json", Lines({"fine"}));
     EXPECT_EQ(ReadEpisodeFile(m_Folder / "EP_CASE.json").records.size(), 1u);

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     std::string folder = QM_ART_DEFAULT_OUTPUT;
     std::string onlyList;
     std::vector<std::string> plain;
-    Quillmoth::ArgParser args("quillmoth-art", "usage: quillmoth-art [--only GROUP[,GROUP...]] [OUTPUT_FOLDER]\n");
+    Quillmoth::ArgParser args("quillmoth-art",
+                              "usage: quillmoth-art [--only GROUP[,GROUP...]] [OUTPUT_FOLDER]\n");
     args.Text("--only", onlyList);
     args.Plain(plain, 0, 1, "output folder");
     if (const auto outcome = args.Parse(argc, argv); outcome != Quillmoth::ArgParser::Outcome::Run) {

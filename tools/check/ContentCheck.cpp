@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,8 +14,8 @@
 #include "platform/markup.h"
 #include "platform/utf8.h"
 #include "presentation/SoundManager.h"
-#include "presentation/UIBaseBackground.h"
 #include "presentation/SpriteManager.h"
+#include "presentation/UIBaseBackground.h"
 #include "presentation/UICharacterSlot.h"
 
 namespace Quillmoth {
@@ -172,9 +172,11 @@ std::optional<int> PngWidth(const std::string& file) {
     unsigned char head[24] = {};
     if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!std::equal(std::begin(kSignature), std::end(kSignature), head) || std::memcmp(head + 12, "IHDR", 4) != 0)
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), head) ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
         return std::nullopt;
-    const uint32_t w = (uint32_t{head[16]} << 24) | (uint32_t{head[17]} << 16) | (uint32_t{head[18]} << 8) | head[19];
+    const uint32_t w =
+        (uint32_t{head[16]} << 24) | (uint32_t{head[17]} << 16) | (uint32_t{head[18]} << 8) | head[19];
     if (w == 0 || w > 1u << 20) return std::nullopt;
     return static_cast<int>(w);
 }
@@ -388,15 +390,16 @@ void ContentCheck::ReadTextTable(const std::string& path, bool required) {
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& element = (*list)[i];
         if (!element.is_object()) {
-            Report(path, where.folder, 0, kKIND::BadField, "is not a row object; the game skips it", Place(i));
+            Report(path, where.folder, 0, kKIND::BadField, "is not a row object; the game skips it",
+                   Place(i));
             continue;
         }
         TextRowIndex number;
         RecordIssues issues;
         ReadRecord(number, element, issues);
         if (number.INDEX == INT64_MIN || number.INDEX < INT32_MIN || number.INDEX > INT32_MAX) {
-            Report(path, where.folder, 0, kKIND::BadField, "has no usable INDEX (a whole number); the game skips it",
-                   Place(i));
+            Report(path, where.folder, 0, kKIND::BadField,
+                   "has no usable INDEX (a whole number); the game skips it", Place(i));
             continue;
         }
         const int id = static_cast<int>(number.INDEX);
@@ -573,8 +576,8 @@ void ContentCheck::ReadRecords(Episode& episode, const Json& list) {
     for (size_t i = 0; i < list.size(); ++i) {
         const Json& element = list[i];
         if (!element.is_object()) {
-            Report(episode.file, episode.folder, 0, kKIND::BadField, "is not a record object; the game skips it",
-                   Place(i));
+            Report(episode.file, episode.folder, 0, kKIND::BadField,
+                   "is not a record object; the game skips it", Place(i));
             continue;
         }
         VNStoryData record;
@@ -582,8 +585,7 @@ void ContentCheck::ReadRecords(Episode& episode, const Json& list) {
         ReadRecord(record, element, issues, rules);
         const int index = UsableIndex(record.INDEX, issues);
         for (const RecordIssue& issue : issues) {
-            Report(episode.file, episode.folder, index, kKIND::BadField,
-                   issue.field + " " + issue.problem,
+            Report(episode.file, episode.folder, index, kKIND::BadField, issue.field + " " + issue.problem,
                    Place(i));
         }
         if (record.INDEX <= 0 && !HasIssue(issues, "INDEX")) {
@@ -806,7 +808,8 @@ void ContentCheck::CheckLooks(const Episode& episode) {
     for (const VNStoryData& r : episode.records) {
         if (!r.BG.IMAGE_NAME.empty()) shown = r.BG.IMAGE_NAME;
         const kEFFECT effect = r.BG.EFFECT;
-        if (effect != kEFFECT::LookLeft && effect != kEFFECT::LookRight && effect != kEFFECT::LookAround) continue;
+        if (effect != kEFFECT::LookLeft && effect != kEFFECT::LookRight && effect != kEFFECT::LookAround)
+            continue;
         if (shown.empty() || warned.count(shown + "|" + std::string(EnumName(effect)))) continue;
         const std::optional<float> width = BackgroundWidth(shown);
         if (!width) continue;  // a missing picture is reported as such
@@ -925,7 +928,9 @@ void ContentCheck::CheckTemplates() {
         for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code fileError;
             if (!it->is_regular_file(fileError) || it->path().extension() != ".json") continue;
-            const std::string path = fs::path(kTemplateFolder).append(fs::relative(it->path(), root, fileError).string()).generic_string();
+            const std::string path = fs::path(kTemplateFolder)
+                                         .append(fs::relative(it->path(), root, fileError).string())
+                                         .generic_string();
             templates.emplace(path, Located{folder, it->path().string()});
         }
     }
@@ -957,17 +962,21 @@ void ContentCheck::CheckTemplates() {
                     for (const auto& [key, value] : c.items()) {
                         if (key == "type" || !value.is_string()) continue;
                         const std::string& ref = value.get_ref<const std::string&>();
-                        const std::string target = ref.empty() ? n.path : n.path.empty() ? ref : n.path + "/" + ref;
+                        const std::string target = ref.empty()      ? n.path
+                                                   : n.path.empty() ? ref
+                                                                    : n.path + "/" + ref;
                         if (initializer && key != "label") continue;
                         named.insert(target);
                     }
                     if (initializer) {
                         const std::string label = c.value("label", std::string());
-                        const std::string target =
-                            label.empty() ? n.path : n.path.empty() ? label : n.path + "/" + label;
+                        const std::string target = label.empty()    ? n.path
+                                                   : n.path.empty() ? label
+                                                                    : n.path + "/" + label;
                         const auto code = c.find("textCode");
                         const bool isLocal = c.value("textType", std::string("Bundle")) == "Local";
-                        filled[target] = {code != c.end() && code->is_number_integer() ? code->get<int>() : 0, isLocal};
+                        filled[target] = {code != c.end() && code->is_number_integer() ? code->get<int>() : 0,
+                                          isLocal};
                     }
                 }
             }
@@ -986,13 +995,16 @@ void ContentCheck::CheckTemplates() {
                 const char* key = type == "Label" ? "text" : type == "InputField" ? "defaultText" : nullptr;
                 if (!key) continue;
                 const auto value = c.find(key);
-                if (value == c.end() || !value->is_string() || !HasLetter(value->get_ref<const std::string&>())) continue;
+                if (value == c.end() || !value->is_string() ||
+                    !HasLetter(value->get_ref<const std::string&>()))
+                    continue;
                 const std::string shown = Quote(value->get_ref<const std::string&>());
                 const std::string node = "node " + Quote(n.path.empty() ? "(root)" : n.path);
                 if (auto f = filled.find(n.path); f != filled.end() && type == "Label") {
                     const auto [code, isLocal] = f->second;
                     const TextTable* table = isLocal ? local : bundle;
-                    if (table && table->rows.count(code)) continue;  // a row lacking a language is reported by the table
+                    if (table && table->rows.count(code))
+                        continue;  // a row lacking a language is reported by the table
                     Report(path, where.folder, 0, kKIND::TemplateText,
                            node + ": the text " + shown + " comes from text " + Text(code) + ", which " +
                                (isLocal ? kLocalTextPath : kBundleTextPath) + " does not have");
@@ -1000,8 +1012,9 @@ void ContentCheck::CheckTemplates() {
                 }
                 if (named.count(n.path)) continue;  // the screen's code sets this text
                 Report(path, where.folder, 0, kKIND::TemplateText,
-                       node + ": the text " + shown + " is written into the template, so every language shows it "
-                              "as it is; give the node a TextInitializer with its code in " +
+                       node + ": the text " + shown +
+                           " is written into the template, so every language shows it "
+                           "as it is; give the node a TextInitializer with its code in " +
                            kLocalTextPath);
             }
         }

@@ -163,7 +163,7 @@ private:
     int m_EmotionFrames = 2;  // emotion sprites of a character slot
 
     std::map<std::string, std::optional<float>> m_BackgroundWidths;  // by background name
-    std::set<std::string> m_StretchBackgrounds;                       // the background layer's stretch list
+    std::set<std::string> m_StretchBackgrounds;                      // the background layer's stretch list
 
     std::set<std::string> m_EpisodesRead;      // direction names of the episodes checked
     std::set<int> m_GroupsAsked;               // choice groups some episode asks

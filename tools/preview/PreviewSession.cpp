@@ -25,8 +25,8 @@
 #include "game/Initialization.h"
 #include "platform/args.h"
 #include "platform/log.h"
-#include "platform/utf8.h"
 #include "platform/touch.h"
+#include "platform/utf8.h"
 #include "presentation/SoundManager.h"
 #include "story/EpisodeReader.h"
 #include "story/StoryManager.h"
@@ -208,7 +208,8 @@ static EpisodeText ReadEpisodeFileRaw(const fs::path& file) {
     for (const VNStoryData& r : *records)
         hasFirst = hasFirst || r.INDEX == 1;
     if (!hasFirst) {
-        out.error = ContentFinding::Format(name, 0, 0, "has no record with INDEX 1 (the episode starts there)");
+        out.error =
+            ContentFinding::Format(name, 0, 0, "has no record with INDEX 1 (the episode starts there)");
         return out;
     }
     out.records = std::move(*records);
@@ -340,9 +341,9 @@ bool PreviewSession::Start() {
         return false;
     }
     if (m_Options.from > 1 && !HasRecord(episode.records, m_Options.from)) {
-        m_Error = ContentFinding::Format(m_EpisodePath.string(), 0, 0,
-                                         "has no record with INDEX " + std::to_string(m_Options.from) +
-                                             " to start from (--from)");
+        m_Error = ContentFinding::Format(
+            m_EpisodePath.string(), 0, 0,
+            "has no record with INDEX " + std::to_string(m_Options.from) + " to start from (--from)");
         return false;
     }
     UseEpisode(std::move(episode.records));
