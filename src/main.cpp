@@ -27,6 +27,7 @@
 #include "game/Initialization.h"
 #include "game/PlatformSetup.h"
 #include "meta/UITitle.h"
+#include "platform/args.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/sdl/SdlApp.h"
 #include "story/StoryManager.h"
@@ -66,31 +67,32 @@ int main(int argc, char** argv) {
     long frames = 0, tapEvery = 0;
     double dt = 1.0 / 60.0;
     std::string shot, name;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--headless")) headless = true;
-        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atol(argv[++i]);
-        else if (!std::strcmp(argv[i], "--dt") && i + 1 < argc) dt = std::atof(argv[++i]);
-        else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc) shot = argv[++i];
-        else if (!std::strcmp(argv[i], "--start")) start = true;
-        else if (!std::strcmp(argv[i], "--name") && i + 1 < argc) name = argv[++i];
-        else if (!std::strcmp(argv[i], "--tap-every") && i + 1 < argc) tapEvery = std::atol(argv[++i]);
-        else if (!std::strcmp(argv[i], "--exit-at-story")) exitAtStory = true;
-        else if (!std::strcmp(argv[i], "--draw")) draw = true;
-        else if (!std::strcmp(argv[i], "--report")) report = true;
-        else {
-            std::fprintf(stderr,
-                         "usage: quillmoth [--headless] [--frames N] [--dt SECONDS] [--shot FILE.png]\n"
-                         "                 [--start] [--name NAME] [--tap-every FRAMES] [--exit-at-story]\n"
-                         "                 [--draw] [--report]\n");
-            return 2;
-        }
+    ArgParser args("quillmoth",
+                   "usage: quillmoth [--headless] [--frames N] [--dt SECONDS] [--shot FILE.png]\n"
+                   "                 [--start] [--name NAME] [--tap-every FRAMES] [--exit-at-story]\n"
+                   "                 [--draw] [--report]\n");
+    args.Flag("--headless", headless);
+    args.Whole("--frames", frames, 1, 100000000);
+    args.Number("--dt", dt, 0.0, 1.0, true);
+    args.Text("--shot", shot);
+    args.Flag("--start", start);
+    args.Text("--name", name);
+    args.Whole("--tap-every", tapEvery, 2, 1000000);
+    args.Flag("--exit-at-story", exitAtStory);
+    args.Flag("--draw", draw);
+    args.Flag("--report", report);
+    if (const ArgParser::Outcome outcome = args.Parse(argc, argv); outcome != ArgParser::Outcome::Run) {
+        return args.FinishWithUsage(outcome);
+    }
+    if (!headless && (!shot.empty() || start || !name.empty() || tapEvery > 0 || exitAtStory || draw || report)) {
+        return args.Refuse("--shot, --start, --name, --tap-every, --exit-at-story, --draw and --report need --headless");
     }
     if (headless) {
         HeadlessEngine h;
         if ((!shot.empty() || exitAtStory || draw) && !h.EnableDrawing()) return 1;
         BuildGameScene(h.GetScene());
         const long total = frames > 0 ? frames : (exitAtStory ? 600 : 120);
-        const double step = dt > 0 ? dt : 1.0 / 60.0;
+        const double step = dt;
         bool started = false, played = false;
         long records = 0;
         int lastIndex = 0;

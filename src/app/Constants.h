@@ -97,6 +97,7 @@ public:
     static constexpr const char* kPREFAB_UI_STORY_SELECT_TIMER = "Prefabs/UI/Story/UISelectTimer";
     static constexpr const char* kPREFAB_UI_STORY_OPTION = "Prefabs/UI/Story/UIStoryOption";
     static constexpr const char* kPREFAB_UI_STORY_LOGO = "Prefabs/UI/Story/UIStoryLogo";
+    static constexpr const char* kPREFAB_UI_STORY_END_SIGN = "Prefabs/UI/Story/UIStoryEndSign";
     // Notice
     static constexpr const char* kPREFAB_UI_NOTICE = "Prefabs/UI/Notice/UINotice";
     // Title

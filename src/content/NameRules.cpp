@@ -81,4 +81,12 @@ std::optional<std::string> ValidName(std::string_view text) {
     return std::string(text.substr(from, to - from));
 }
 
+bool IsBlank(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        if (!IsNameSpace(Utf8::DecodeNext(text, i))) return false;
+    }
+    return true;
+}
+
 }  // namespace Quillmoth::NameRules

@@ -32,5 +32,7 @@ bool IsNameSpace(char32_t cp);
 
 // The trimmed name when `text` makes a valid name (see the top of this file), else none.
 std::optional<std::string> ValidName(std::string_view text);
+// True when nothing is left of `text` once the spaces are trimmed: no name was typed.
+bool IsBlank(std::string_view text);
 
 }  // namespace Quillmoth::NameRules

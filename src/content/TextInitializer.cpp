@@ -17,8 +17,11 @@ void TextInitializer::Awake() {
     if (!label && GetNode()) label = GetNode()->GetComponent<Label>();
     if (label) {
         TextManager* texts = TextManager::Instance();
-        label->SetText(m_Type == kTYPE::Local ? texts->GetLocalText(m_TextCode)
-                                              : texts->GetBundleText(m_TextCode));
+        const std::string& text =
+            m_Type == kTYPE::Local ? texts->GetLocalText(m_TextCode) : texts->GetBundleText(m_TextCode);
+        // Without the table (a tool that renders templates, a broken install) the template's own text
+        // stays rather than an empty label; the content check fails on a code the tables lack.
+        if (!text.empty()) label->SetText(text);
     } else {
         Log::Warning(std::string("TextInitializer on \"") + (GetNode() ? GetNode()->Name() : "") +
                      "\" has no label to fill (text " + std::to_string(m_TextCode) + ")");

@@ -2,7 +2,9 @@
 //
 // Placed beside a label in a template: when the template is built it sets the label's text to
 // GetLocalText(m_TextCode) (type Local) or GetBundleText(m_TextCode) (type Bundle), then removes
-// itself. Template fields: "label" (the label's node path; the label on its own node when empty),
+// itself. A code the table lacks leaves the template's text. Every text a template shows the player
+// as written comes through one of these (the content check fails on one that does not).
+// Template fields: "label" (the label's node path; the label on its own node when empty),
 // "textCode" (the text id), "textType" ("Local" or "Bundle"; default Bundle).
 // Thread rule: main thread only.
 #pragma once

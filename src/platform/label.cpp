@@ -131,9 +131,16 @@ const TextLayoutResult& Label::Layout() {
     return m_Result;
 }
 
+void Label::SetVisibleCodePoints(int count) {
+    if (count < 0) count = -1;
+    if (count == m_VisibleCodePoints) return;
+    m_VisibleCodePoints = count;
+    MarkAsChanged();
+}
+
 void Label::OnFill(Geometry& out) {
     EnsureLayout();
-    AppendTextGeometry(m_Result, *m_Fonts, m_Color, m_Effect, out);
+    AppendTextGeometry(m_Result, *m_Fonts, m_Color, m_Effect, out, m_VisibleCodePoints);
 }
 
 }  // namespace Quillmoth

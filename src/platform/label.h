@@ -12,8 +12,9 @@
 // rebuild marks the widget changed again. A size or pivot change is noticed at that point too.
 // Resizing modes (ResizeFreely, ResizeHeight) set the widget size when the layout is rebuilt: code
 // that needs the new size at once calls UpdateLayout() (or PrintedSize()) first.
-// Typewriters: SetText with a growing prefix every frame (VisiblePrefixBytes in markup.h) rebuilds
-// once per new code point and reuses every buffer.
+// Typewriters: SetText with the whole line once, then SetVisibleCodePoints with a growing count:
+// the line is laid out once, whole (so a centred or wrapped line never moves while it types), and
+// only its first code points are drawn, without a new layout.
 // Thread rule: main thread only.
 #pragma once
 
@@ -37,6 +38,10 @@ public:
     // ---- text
     const std::string& Text() const { return m_Text; }
     void SetText(std::string_view text);
+    // How many code points of the text are drawn, counted as CountVisibleCodePoints counts them
+    // (markup left out, '\n' counted); negative: all (the default). The layout is of the whole text.
+    int VisibleCodePoints() const { return m_VisibleCodePoints; }
+    void SetVisibleCodePoints(int count);
     // Whether [..] symbols are read as markup (otherwise the text is shown as written).
     bool SupportMarkup() const { return m_Markup; }
     void SetSupportMarkup(bool markup);
@@ -97,6 +102,7 @@ private:
     TextSettings m_Settings;               // font, size, alignment, overflow, limit, spacing
     TextEffectSettings m_Effect;           // shadow or outline
     std::shared_ptr<FontLibrary> m_Fonts;  // fonts; none until first use (then the shared one)
+    int m_VisibleCodePoints = -1;          // code points drawn; negative: all
 
     // The cached layout and what it was made from.
     bool m_Built = false;                       // m_Result holds a layout

@@ -1,5 +1,7 @@
 #include "platform/textlayout.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -268,6 +270,7 @@ void TextLayout::Place(const std::vector<MarkupRun>& runs, const TextSettings& s
                 q.page = g->page;
                 q.color = run.color;
                 q.ignoreTint = run.ignoreTint;
+                q.codePoint = i;
                 out.quads.push_back(q);
             }
             pen += it.advance * scale + spacingX;
@@ -280,7 +283,9 @@ void TextLayout::Place(const std::vector<MarkupRun>& runs, const TextSettings& s
             const MarkupRun& run = runs[static_cast<size_t>(runIndex)];
             const float start = pen;
             float end = pen;
+            int last = i;
             for (; i < r.end && m_Items[static_cast<size_t>(i)].run == runIndex; ++i) {
+                last = i;
                 end = pen + m_Items[static_cast<size_t>(i)].advance * scale;
                 pen = end + spacingX;
             }
@@ -295,6 +300,7 @@ void TextLayout::Place(const std::vector<MarkupRun>& runs, const TextSettings& s
                 q.page = 0;
                 q.color = run.color;
                 q.ignoreTint = run.ignoreTint;
+                q.codePoint = last;
                 out.quads.push_back(q);
             }
         }
@@ -304,8 +310,9 @@ void TextLayout::Place(const std::vector<MarkupRun>& runs, const TextSettings& s
 }
 
 void AppendTextGeometry(const TextLayoutResult& layout, const FontLibrary& fonts, Color tint,
-                        const TextEffectSettings& effect, Geometry& out) {
-    if (tint.a <= 0.0f || layout.quads.empty()) return;
+                        const TextEffectSettings& effect, Geometry& out, int visibleCodePoints) {
+    if (tint.a <= 0.0f || layout.quads.empty() || visibleCodePoints == 0) return;
+    const int visible = visibleCodePoints < 0 ? INT_MAX : visibleCodePoints;
     const float dx = effect.distance.x, dy = effect.distance.y;
     Vec2 offsets[8];
     int count = 0;
@@ -332,7 +339,7 @@ void AppendTextGeometry(const TextLayoutResult& layout, const FontLibrary& fonts
         for (int e = 0; e < count; ++e) {
             const Vec2 d = offsets[e];
             for (const TextQuad& q : layout.quads) {
-                if (q.page != page) continue;
+                if (q.page != page || q.codePoint >= visible) continue;
                 Color c = effect.color;
                 c.a *= tint.a * q.color.a;
                 out.AddQuad(texture, q.bl + d, q.tl + d, q.tr + d, q.br + d, q.uv, c);
@@ -342,7 +349,7 @@ void AppendTextGeometry(const TextLayoutResult& layout, const FontLibrary& fonts
     for (int page = 0; page < pages; ++page) {
         const TexturePtr& texture = fonts.Page(page);
         for (const TextQuad& q : layout.quads) {
-            if (q.page != page) continue;
+            if (q.page != page || q.codePoint >= visible) continue;
             const Color c =
                 q.ignoreTint ? Color(q.color.r, q.color.g, q.color.b, q.color.a * tint.a) : q.color * tint;
             out.AddQuad(texture, q.bl, q.tl, q.tr, q.br, q.uv, c);

@@ -66,6 +66,8 @@ struct TextQuad {
     int page = 0;             // atlas page
     Color color;              // markup colour
     bool ignoreTint = false;  // keep the colour's RGB under the tint
+    int codePoint = 0;        // the code point it draws (a bar: the last one it runs under), as
+                              // TextLine::firstCodePoint counts them
 };
 
 struct TextLine {
@@ -121,9 +123,11 @@ private:
 };
 
 // Appends a layout's quads to `out` (effect copies first, then the text). Vertex colours: markup
-// colour times `tint`; runs that ignore the tint keep their RGB and take only its alpha.
+// colour times `tint`; runs that ignore the tint keep their RGB and take only its alpha. Only the
+// quads of the first `visibleCodePoints` code points are drawn (a typewriter reveals a line laid
+// out whole, so nothing moves as it types); negative: all.
 void AppendTextGeometry(const TextLayoutResult& layout, const FontLibrary& fonts, Color tint,
-                        const TextEffectSettings& effect, Geometry& out);
+                        const TextEffectSettings& effect, Geometry& out, int visibleCodePoints = -1);
 
 // Whether a line may break between any two of these characters (Hangul, kana, CJK ideographs).
 bool IsWideScript(char32_t cp);

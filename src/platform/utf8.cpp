@@ -139,4 +139,28 @@ std::string Sanitize(std::string_view text) {
     return out;
 }
 
+std::string Escape(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    auto escapeByte = [&out](unsigned char b) {
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        const char32_t cp = DecodeNext(text, i);
+        const std::string_view bytes = text.substr(start, i - start);
+        if ((cp == kReplacement && bytes != "\xEF\xBF\xBD") || cp < 0x20 || cp == 0x7F) {
+            for (char c : bytes)
+                escapeByte(static_cast<unsigned char>(c));
+        } else {
+            out += bytes;
+        }
+    }
+    return out;
+}
+
 }  // namespace Quillmoth::Utf8

@@ -38,5 +38,9 @@ std::string_view Truncate(std::string_view text, size_t n);
 bool PopBack(std::string& text);
 // `text` with every malformed sequence replaced by U+FFFD.
 std::string Sanitize(std::string_view text);
+// `text` fit for a one-line message: every byte of a malformed sequence and every control
+// character (below U+0020, and U+007F) written as \xNN; well-formed text, a real U+FFFD included,
+// kept as it is.
+std::string Escape(std::string_view text);
 
 }  // namespace Quillmoth::Utf8

@@ -342,7 +342,7 @@ void UIBaseBackground::SetScale(float s) {
 
 float UIBaseBackground::LookOffset() const {
     const TexturedWidget* w = m_Texture.Get();
-    return w ? w->Width() / 4.0f : 0.0f;
+    return w ? LookOffsetFor(w->Width()) : 0.0f;
 }
 
 float UIBaseBackground::ValueOr(float fallback) const {

@@ -49,12 +49,13 @@ public:
     static constexpr float kLOOK_CENTER_MOVE_SPEED = 0.45f;  // share of d/4 for a move to or from the centre
     static constexpr float kLOOK_WAIT_TIME = 0.3f;           // share of d for each pause of LookAround
     static constexpr float kLOOK_LEFT_RIGHT_MOVE_SPEED = 0.7f;  // share of d/4 for the side-to-side move
-    static constexpr int kIMAGE_MIN_WIDTH = 720;                // units a stretched picture is at least wide
-    static constexpr int kIMAGE_MIN_HEIGHT = 1560;              // units a stretched picture is at least high
-    static constexpr int kINFERENCE_IMAGE_HEIGHT = 1560;        // units high of an inference picture
-    static constexpr float kZOOM_SCALE = 2.0f;                  // default scale of ZoomIn and ZoomOut
-    static constexpr float kZOOM_IN_3STEP_FINISH = 3.0f;        // ZoomIn3Step's early-finish scale (VALUE 0)
-    static constexpr float kHALF_TURN_STEP = 0.03f;  // progress per frame of a frame-counted half turn
+    static constexpr float kLOOK_SCREEN_WIDTH = 720.0f;   // design width a look effect must keep covered
+    static constexpr int kIMAGE_MIN_WIDTH = 720;          // units a stretched picture is at least wide
+    static constexpr int kIMAGE_MIN_HEIGHT = 1560;        // units a stretched picture is at least high
+    static constexpr int kINFERENCE_IMAGE_HEIGHT = 1560;  // units high of an inference picture
+    static constexpr float kZOOM_SCALE = 2.0f;            // default scale of ZoomIn and ZoomOut
+    static constexpr float kZOOM_IN_3STEP_FINISH = 3.0f;  // ZoomIn3Step's early-finish scale (VALUE 0)
+    static constexpr float kHALF_TURN_STEP = 0.03f;       // progress per frame of a frame-counted half turn
 
     const char* ClassName() const override { return "UIBaseBackground"; }
     // "texture": the picture widget; "particles": [{"IMAGE_NAME", "PREFAB"}]; "stretchTextures" and
@@ -63,6 +64,10 @@ public:
 
     // The layer initialisation, then the story camera is looked up.
     void Initialization() override;
+    // How far LookLeft and LookRight move a picture of this width to either side: a quarter of it.
+    // So a picture covers the screen through a look only when it is at least twice the screen's
+    // width (kLOOK_SCREEN_WIDTH on the design screen).
+    static constexpr float LookOffsetFor(float pictureWidth) { return pictureWidth / 4.0f; }
     // Starts the direction of one step. An empty IMAGE_NAME keeps the picture and ends at once
     // (the directing flag is left as it is); None and unknown effect codes show the picture and end
     // at once; every other effect ends when its routine does, or early by FinishDirection.

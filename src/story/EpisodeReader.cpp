@@ -15,9 +15,10 @@ bool IsBlank(std::string_view text) {
 }
 
 // Reads a list of records from the text; false when there was nothing to read (warned).
+// With `issuesOut` the issues are handed back instead of logged.
 template <Record T>
 bool ReadList(std::string_view text, const std::string& source, const char* what,
-              const RecordReadOptions& rules, std::vector<T>& out) {
+              const RecordReadOptions& rules, std::vector<T>& out, RecordIssues* issuesOut = nullptr) {
     if (IsBlank(text)) {
         Log::Warning(source + ": the " + what + " text is empty");
         return false;
@@ -27,15 +28,20 @@ bool ReadList(std::string_view text, const std::string& source, const char* what
     if (!ReadRecordListText(text, out, issues, error, rules)) {
         Log::Warning(source + ": the " + what + " " + error + "; no records read");
     }
-    LogRecordIssues(source, RecordName<T>(), issues);
+    if (issuesOut) {
+        *issuesOut = std::move(issues);
+    } else {
+        LogRecordIssues(source, RecordName<T>(), issues);
+    }
     return true;
 }
 
 }  // namespace
 
-std::optional<std::vector<VNStoryData>> ReadEpisode(std::string_view text, const std::string& source) {
+std::optional<std::vector<VNStoryData>> ReadEpisode(std::string_view text, const std::string& source,
+                                                    RecordIssues* issues) {
     std::vector<VNStoryData> records;
-    if (!ReadList(text, source, "episode", kEpisodeRules, records)) return std::nullopt;
+    if (!ReadList(text, source, "episode", kEpisodeRules, records, issues)) return std::nullopt;
     return records;
 }
 

@@ -27,8 +27,11 @@
 
 namespace Quillmoth {
 
-// The records of an episode text; none when the text is empty (a warning names `source`).
-std::optional<std::vector<VNStoryData>> ReadEpisode(std::string_view text, const std::string& source);
+// The records of an episode text; none when the text is empty (a warning names `source`). With
+// `issues` the field problems are handed back there (field paths from the element, "[7].INDEX")
+// instead of being logged.
+std::optional<std::vector<VNStoryData>> ReadEpisode(std::string_view text, const std::string& source,
+                                                    RecordIssues* issues = nullptr);
 // The same rules over an already parsed document (the nlohmann reader); none for a null document.
 std::optional<std::vector<VNStoryData>> ReadEpisodeJson(const Json& document, const std::string& source);
 

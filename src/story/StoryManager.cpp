@@ -1,11 +1,13 @@
 #include "story/StoryManager.h"
 
 #include "app/Constants.h"
+#include "app/GameManager.h"
 #include "app/UIFade.h"
 #include "content/BundleManager.h"
 #include "content/TextManager.h"
 #include "data/DataManager.h"
 #include "platform/TextFormat.h"
+#include "platform/layout.h"
 #include "platform/log.h"
 #include "platform/touch.h"
 #include "presentation/SoundManager.h"
@@ -257,6 +259,32 @@ void StoryManager::EscapeStory(bool /*isGiveUp*/) {
             });
         },
         Constants::kPREFAB_UI_COMMON_FADE);
+}
+
+void StoryManager::LateUpdate() {
+    const bool wasAuto = Auto() != kAUTO::None;
+    VNScriptManager<StoryManager>::LateUpdate();
+    UpdateEndSign(wasAuto && Auto() == kAUTO::None && EscapeType() != VNStoryData::kESCAPE::None);
+}
+
+void StoryManager::UpdateEndSign(bool autoStopped) {
+    const bool atEnd = IsPlay() && IsResourcesMode() && !m_IsEscaping &&
+                       EscapeType() == VNStoryData::kESCAPE::Prologue && m_CurrentDirection &&
+                       m_CurrentDirection->TYPE == DirectionData::kTYPE::Prologue && !IsEnableDirection();
+    m_AutoStoppedAtEnd = atEnd && (m_AutoStoppedAtEnd || autoStopped);
+    Node* sign = m_EndSign.Get();
+    if (!atEnd) {
+        if (sign) sign->Destroy();
+        m_EndSign = Ref<Node>();
+        return;
+    }
+    if (!sign) {
+        Node* root = GameManager::HasInstance() ? GameManager::Instance()->GetUIRoot() : nullptr;
+        sign = Layout::Instantiate(Constants::kPREFAB_UI_STORY_END_SIGN, root);
+        if (!sign) return;  // warned by the loader
+        m_EndSign = Ref<Node>(sign);
+    }
+    if (Node* autoLine = sign->Find("AutoStopped")) autoLine->SetActive(m_AutoStoppedAtEnd);
 }
 
 void StoryManager::FinishEscape() {

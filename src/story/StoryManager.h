@@ -71,6 +71,8 @@ public:
     static bool IsResourcesMode();
     // The player's name as lines show it ("{0}").
     std::string UserName() const;
+    // The sign over the local prologue's last record (see LateUpdate); none while it is not shown.
+    Node* EndSign() const { return m_EndSign.Get(); }
 
     static constexpr float kFADE_SECONDS = 2.0f;  // music and story effects fade out over this time
     bool IsFadingBGM() const { return m_BGMFade.IsRunning(); }
@@ -86,6 +88,12 @@ private:
     static std::string LoadTable(const std::string& path);
     void AttachSelectLayer(std::vector<VNSelectData> options);
     void FinishEscape();
+    // The local prologue ends at its Prologue marker; once that record has finished showing (the
+    // player waits on it, or automatic play stopped there), a sign (kPREFAB_UI_STORY_END_SIGN) says
+    // the prologue is over and that a touch goes on to signing in, and, when automatic play was on,
+    // that it stops here. It goes when the record is left.
+    void LateUpdate() override;
+    void UpdateEndSign(bool autoStopped);
 
     TaskHandle m_BGMFade;     // the music fade-out while it runs
     TaskHandle m_EffectFade;  // the story effect fade-out while it runs
@@ -94,6 +102,8 @@ private:
     std::vector<int> m_ListOfSelectIndex;              // options taken in this episode, in order
     bool m_IsReplay = false;                           // a replay: not saved
     bool m_IsEscaping = false;                         // the leaving fade runs
+    Ref<Node> m_EndSign;                               // the end-of-prologue sign while it shows
+    bool m_AutoStoppedAtEnd = false;                   // automatic play stopped at the end marker
 };
 
 }  // namespace Quillmoth

@@ -170,6 +170,14 @@ std::vector<std::string> UIBaseScript::QueuedUnits() const {
 void UIBaseScript::SplitText(std::string_view text) {
     Splitter s{m_Units, m_UnitEnds};
     s.Split(text);
+    m_UnitShown.resize(m_UnitEnds.size());
+    uint32_t shown = 0, begin = 0;
+    for (size_t k = 0; k < m_UnitEnds.size(); ++k) {
+        shown += static_cast<uint32_t>(
+            CountVisibleCodePoints(std::string_view(m_Units).substr(begin, m_UnitEnds[k] - begin)));
+        m_UnitShown[k] = shown;
+        begin = m_UnitEnds[k];
+    }
     m_TypedUnits = 0;
     m_IsEnqueueColorTint = s.colourOpen;
     m_EnqueueBBCodeSymbol = s.depth;
@@ -253,8 +261,10 @@ void UIBaseScript::UpdateTalkBox() {
 void UIBaseScript::ShowTyped(size_t count) {
     Label* label = GetLabelWithType();
     if (!label) return;
-    const size_t bytes = count == 0 ? 0 : m_UnitEnds[count - 1];
-    label->SetText(std::string_view(m_Units.data(), bytes));
+    // The whole line is laid out once (the first call of a line sets it) and revealed, so a centred
+    // or wrapped line keeps its place as it types.
+    label->SetText(m_Units);
+    label->SetVisibleCodePoints(count == 0 ? 0 : static_cast<int>(m_UnitShown[count - 1]));
 }
 
 Task UIBaseScript::Typing() {
@@ -300,6 +310,10 @@ void UIBaseScript::DisposeObject() {
     m_Data = VNScriptData();
     m_Units.clear();
     m_UnitEnds.clear();
+    m_UnitShown.clear();
+    for (Label* label : {m_LabelOfTalkBoxScript.Get(), m_LabelOfNoneTalkBoxScript.Get()}) {
+        if (label) label->SetVisibleCodePoints(-1);
+    }
     m_TypedUnits = 0;
     m_IsScriptDirection = false;
     m_IsEnableDirection = false;

@@ -21,8 +21,10 @@
 //
 // Layout fields: rootOfTalkBox, rootOfName (nodes), labelOfName, labelOfTalkBoxScript,
 // labelOfNoneTalkBoxScript (labels), listOfPosition (a list of {"TYPE": box type, "POSITION": [x, y]}).
-// Per frame the typewriter hands the label a longer prefix of one string built at the start of the
-// line: an idle or typing frame allocates nothing in this class.
+// The label gets the whole line at its start, laid out once, and per frame the typewriter raises
+// how many of its code points are drawn (Label::SetVisibleCodePoints): the text never moves while
+// it types (a centred line stays centred, a wrapped word starts on the line it ends on), and an idle
+// or typing frame allocates nothing in this class.
 // Thread rule: main thread only.
 #pragma once
 
@@ -108,6 +110,7 @@ protected:
     // m_UnitEnds[k]; the first m_TypedUnits are typed. The typed text is a prefix of m_Units.
     std::string m_Units;                // every unit of the line, concatenated
     std::vector<uint32_t> m_UnitEnds;   // end byte of each unit in m_Units
+    std::vector<uint32_t> m_UnitShown;  // visible code points of units 0..k (markup shows none)
     size_t m_TypedUnits = 0;            // units shown so far
     VNScriptData m_Data;                // the current line
     bool m_IsScriptDirection = false;   // letters are being typed

@@ -12,6 +12,7 @@
 #include "platform/inputfield.h"
 #include "platform/label.h"
 #include "platform/layout.h"
+#include "platform/utf8.h"
 #include "story/StoryManager.h"
 
 namespace Quillmoth {
@@ -34,6 +35,12 @@ void UIInputName::Awake() {
     Ref<UIInputName> self(this);
     if (InputField* field = m_InputField.Get()) {
         field->SetMaxLength(kMAX_NAME_LENGTH);
+        // The hint in the player's language (the template's own stays without the local table).
+        if (const std::string hint = OverlaySupport::LocalText(kTEXT_NAME_HINT); !hint.empty())
+            field->SetDefaultText(hint);
+        field->AddOnChange([self](const std::string& text) {
+            if (UIInputName* p = self.Get()) p->OnNameChanged(text);
+        });
         field->AddOnSubmit([self](const std::string& text) {
             if (UIInputName* p = self.Get()) p->OnTouchSubmit(text);
         });
@@ -44,8 +51,9 @@ void UIInputName::Awake() {
                 Label* l = label.Get();
                 const InputField* f = source.Get();
                 if (!l || !f) return;
-                l->SetText(shown);
-                const bool placeholder = f->Text().empty() && !f->IsSelected();
+                // While nothing is typed the hint shows, faded, whether or not the field is selected.
+                const bool placeholder = f->Text().empty();
+                l->SetText(placeholder ? f->DefaultText() : shown);
                 l->SetAlpha(placeholder ? kPLACEHOLDER_ALPHA : 1.0f);
             });
         }
@@ -72,15 +80,27 @@ void UIInputName::Initialization() {
     if (InputField* field = m_InputField.Get()) field->SetSelected(true);
 }
 
+void UIInputName::Toast(const std::string& text) {
+    if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) {
+        toast->Show(text);
+    } else {
+        SDebug::LogWarning("UIInputName: no toast pool; \"" + text + "\" is not shown");
+    }
+}
+
+void UIInputName::OnNameChanged(const std::string& text) {
+    const size_t length = Utf8::Count(text);
+    if (length >= kMAX_NAME_LENGTH && m_LastLength < kMAX_NAME_LENGTH) {
+        Toast(FormatText(OverlaySupport::LocalText(kTEXT_NAME_LIMIT), {std::to_string(kMAX_NAME_LENGTH)}));
+    }
+    m_LastLength = length;
+}
+
 void UIInputName::OnTouchSubmit(const std::string& text) {
     std::optional<std::string> name = NameRules::ValidName(text);
     if (!name) {
         OverlaySupport::PlaySound(OverlaySupport::kSFX::CANCEL);
-        if (UIToast* toast = PoolManager::Instance()->Pop<UIToast>()) {
-            toast->Show(kTEXT_INVALID_NAME);
-        } else {
-            SDebug::LogWarning("UIInputName: no toast pool; the refusal of a name is not shown");
-        }
+        Toast(OverlaySupport::LocalText(NameRules::IsBlank(text) ? kTEXT_EMPTY_NAME : kTEXT_INVALID_NAME));
         return;
     }
     OverlaySupport::PlaySound(OverlaySupport::kSFX::CONFIRM);

@@ -70,7 +70,8 @@ void UILog::BuildSlots() {
     }
     const float width = GameManager::Instance()->GameScreenSize.x;
     scroll->SetContentBounds(Rect{-width * 0.5f, -y, width, y});
-    scroll->ResetPosition();
+    // The newest line is the one the player wants back: the list opens at its end.
+    scroll->SetDragAmount(1.0f);
 }
 
 void UILog::OnEscapeEvent() {

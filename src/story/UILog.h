@@ -7,7 +7,8 @@
 //
 // The screen: opening it takes one log slot (UILogSlot) per stored line from the slot pool, under
 // the scroll view's content, top to bottom in insertion order, each slot's top at the previous
-// slot's bottom; then the scroll view goes back to its start. Closing it (the back key, the close
+// slot's bottom; then the scroll view goes to its end, so the newest line shows first (the panel
+// under the list is opaque: the dialogue does not show through it). Closing it (the back key, the close
 // button) pops only the log; the slots go back to the pool when the log is disposed.
 // Template: Prefabs/UI/Story/UILog. Fields: scrollView (scroll view), buttonOfClose (button).
 // Thread rule: main thread only.

@@ -6,6 +6,7 @@
 #include "app/PopupManager.h"
 #include "platform/button.h"
 #include "platform/layout.h"
+#include "platform/widget.h"
 #include "story/StoryManager.h"
 #include "story/UILog.h"
 
@@ -19,6 +20,8 @@ void UIStoryOption::BindFields(FieldBinder& b) {
     b.Field("buttonOfSkip", m_ButtonOfSkip);
     b.Field("buttonOfLog", m_ButtonOfLog);
     b.Field("buttonOfEscape", m_ButtonOfEscape);
+    b.Field("rightEdge", m_RightEdge);
+    b.Field("buttonGap", m_ButtonGap);
 }
 
 void UIStoryOption::Awake() {
@@ -42,6 +45,22 @@ void UIStoryOption::Initialization() {
     const bool canLeave = !StoryManager::IsResourcesMode();
     if (Node* n = m_RootOfEscapeButton.Get()) n->SetActive(canLeave);
     if (Node* n = m_RootOfSkip.Get()) n->SetActive(canLeave && FinishedRoundCount() > 0);
+    LayoutBar();
+}
+
+void UIStoryOption::LayoutBar() {
+    float right = m_RightEdge;
+    for (const Ref<Button>* button : {&m_ButtonOfLog, &m_ButtonOfSkip, &m_ButtonOfAuto}) {
+        Button* b = button->Get();
+        Node* node = b ? b->GetNode() : nullptr;
+        if (!node || !node->ActiveSelf()) continue;
+        const Widget* w = node->GetComponent<Widget>();
+        const float width = w ? w->Width() : 0.0f;
+        Vec3 at = node->LocalPosition();
+        at.x = right - width * 0.5f;
+        node->SetLocalPosition(at);
+        right -= width + m_ButtonGap;
+    }
 }
 
 void UIStoryOption::Notify(Enum value) {

@@ -11,8 +11,14 @@
 // does what the back key does. In built-in-resource mode (the local prologue, the writers' preview)
 // there is nothing to leave to: the leave and skip buttons are hidden and the back key does nothing.
 // Skip is offered only once the player has finished the story at least once.
+// Layout: the leave button keeps its place at the left; automatic play, skip and log stand in that
+// order at the right, packed from the right edge (rightEdge, the bar's local x) with buttonGap
+// units between neighbours, so a hidden button leaves no hole. The bar's row stays above the
+// dialogue box's highest place (the box under a floating character, UIScript's
+// boxPositionForChar6), name plate included.
 // Template: Prefabs/UI/Story/UIStoryOption. Fields: rootOfEscapeButton, rootOfSkip, rootOfAutoMark
-// (nodes), buttonOfAuto, buttonOfSkip, buttonOfLog, buttonOfEscape (buttons).
+// (nodes), buttonOfAuto, buttonOfSkip, buttonOfLog, buttonOfEscape (buttons), rightEdge,
+// buttonGap (units).
 // Thread rule: main thread only.
 #pragma once
 
@@ -36,6 +42,8 @@ public:
     void Notify(Enum value) override;
     // Shows the automatic mark exactly while automatic play is on.
     void RefreshAuto();
+    // Places the shown buttons of the right group (automatic play, skip, log) from the right edge.
+    void LayoutBar();
     void OnTouchAuto();
     void OnTouchSkip();
     void OnTouchLog();
@@ -61,6 +69,8 @@ private:
     Ref<Button> m_ButtonOfSkip;      // skips ahead
     Ref<Button> m_ButtonOfLog;       // opens the story log
     Ref<Button> m_ButtonOfEscape;    // leaves the episode (asks first)
+    float m_RightEdge = 348.0f;      // bar-local x of the right group's right edge
+    float m_ButtonGap = 7.0f;        // units between two neighbouring buttons
 };
 
 }  // namespace Quillmoth

@@ -70,6 +70,40 @@ TEST_F(LabelTest, ATypewriterTextRebuildsOncePerNewCodePoint) {
     }
 }
 
+TEST_F(LabelTest, ARevealedLineIsLaidOutOnceWholeAndItsLettersNeverMove) {
+    // A centred, wrapping box: typed as growing prefixes, the first line would move as it grows and
+    // a word would jump to the next line; revealed, each letter is drawn where the whole line puts it.
+    const std::string full = "[b]Lantern[/b] Lane, [u]Lantern[/u] Lane";
+    const int total = CountVisibleCodePoints(full);
+    Label* l = Make(full, TextOverflow::ResizeHeight);
+    l->SetSize({150, 20});
+    l->SetAlignment(TextAlignment::Center);
+    const std::vector<Geometry::Vertex> whole = Fill(*l);
+    const uint64_t builds = l->LayoutBuildCount();
+    size_t previous = 0;
+    for (int n = 0; n <= total; ++n) {
+        const uint64_t revision = l->Revision();
+        l->SetVisibleCodePoints(n);
+        EXPECT_NE(l->Revision(), revision) << "a new count is drawn";
+        const std::vector<Geometry::Vertex> shown = Fill(*l);
+        ASSERT_LE(shown.size(), whole.size()) << n;
+        EXPECT_GE(shown.size(), previous) << n;
+        previous = shown.size();
+        for (const Geometry::Vertex& v : shown) {
+            bool inWhole = false;
+            for (const Geometry::Vertex& w : whole)
+                inWhole = inWhole || (w.position == v.position && w.uv == v.uv);
+            EXPECT_TRUE(inWhole) << n << ": a drawn corner is where the whole line has it";
+        }
+    }
+    EXPECT_TRUE(Fill(*l).size() == whole.size());
+    l->SetVisibleCodePoints(0);
+    EXPECT_TRUE(Fill(*l).empty());
+    l->SetVisibleCodePoints(-1);
+    EXPECT_EQ(Fill(*l).size(), whole.size());
+    EXPECT_EQ(l->LayoutBuildCount(), builds) << "revealing never lays the text out again";
+}
+
 TEST_F(LabelTest, SeveralChangesRebuildOnce) {
     Label* l = Make("abc");
     l->UpdateLayout();

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kBackgrounds[] = {"Textures/BG/bg_shop_night", "Textures/BG/bg_library", "Textures/BG/bg_street_dusk"};
+// Three pictures of one size (the budget arithmetic below counts them alike).
+const char* kBackgrounds[] = {"Textures/BG/bg_rooftop_night", "Textures/BG/bg_library", "Textures/BG/bg_street_dusk"};
 
 // The sample pictures, and a folder of this test's own for broken files.
 struct PrefetchFixture : ::testing::Test {

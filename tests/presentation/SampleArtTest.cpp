@@ -46,8 +46,13 @@ struct Expected {
 
 std::vector<Expected> ExpectedPictures() {
     std::vector<Expected> list;
-    for (const char* bg : {"bg_shop_day", "bg_shop_night", "bg_harbor_rain", "bg_street_dusk", "bg_library",
-                           "bg_rooftop_night", "bg_pier_sunrise", "bg_black"}) {
+    // The episodes look around in these: a look pans by a quarter of the width, so they are twice
+    // the screen's width.
+    for (const char* bg : {"bg_shop_day", "bg_shop_night", "bg_harbor_rain"}) {
+        list.push_back({std::string("Textures/BG/") + bg, 1440, 1280});
+    }
+    for (const char* bg :
+         {"bg_street_dusk", "bg_library", "bg_rooftop_night", "bg_pier_sunrise", "bg_black"}) {
         list.push_back({std::string("Textures/BG/") + bg, 720, 1280});
     }
     list.push_back({"Textures/BG/bg_clocktower", 640, 1600});
@@ -364,10 +369,11 @@ TEST_F(SampleArtTest, StoryFrameShowsFacesWhereTheSlotPutsThem) {
         const std::vector<int> bridge = DrawnAt({body.x + face.x, 560 + body.y + face.y + 20 - 0.5f});
         EXPECT_TRUE(Near(bridge, skin, 4)) << bridge[0] << " " << bridge[1] << " " << bridge[2];
     }
-    // The top-left corner of the shop is beside every character.
+    // The top-left corner of the screen shows the shop's picture, centred (it is wider than the
+    // screen), beside every character.
     const TexturePtr bg = Load("Textures/BG/bg_shop_day");
     ASSERT_NE(bg, nullptr);
-    EXPECT_TRUE(Near(DrawnAt({-340, 600}), bg->GetPixel(20, 40), 4));
+    EXPECT_TRUE(Near(DrawnAt({-340, 600}), bg->GetPixel(20 + (bg->Width() - 720) / 2, 40), 4));
     EXPECT_EQ(log.Count(LogLevel::Warning), 0) << (log.Warnings().empty() ? "" : log.Warnings()[0]);
 }
 

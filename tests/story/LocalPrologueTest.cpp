@@ -4,6 +4,8 @@
 // reached, the fade run and the intro music started.
 #include <gtest/gtest.h>
 
+#include "platform/label.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +121,33 @@ TEST_F(LocalPrologueTest, PlayedByTapsThroughAChoiceToTheEndAndTheIntroMusic) {
         // The story atlas is drawn with the sample art; nothing else may be missing.
         if (level == LogLevel::Warning && line.find("Atlas/Story") == std::string::npos) ADD_FAILURE() << line;
     }
+}
+
+TEST_F(LocalPrologueTest, AtItsEndMarkerASignSaysThePrologueIsOverAndThatAutomaticPlayStopped) {
+    Write("Scripts/Story/TEST_PRO.json", R"([
+      {"INDEX": 1, "SCRIPT": {"ENGLISH": "The bell rang.", "TYPE": 1}},
+      {"INDEX": 2, "SCRIPT": {"ENGLISH": "That night I slept.", "TYPE": 1}, "ESCAPE": "Prologue"},
+      {"INDEX": 3, "SCRIPT": {"ENGLISH": "Morning, after sign-in.", "TYPE": 1}}
+    ])");
+    ASSERT_TRUE(sm->EnterLocalStory());
+    m_Headless->StepFrames(3);
+    EXPECT_EQ(sm->EndSign(), nullptr) << "no sign before the end";
+    sm->SetAuto(kAUTO::Fast);
+    for (int i = 0; i < 600 && sm->Auto() != kAUTO::None; ++i) m_Headless->Step();
+    ASSERT_EQ(sm->Auto(), kAUTO::None) << "automatic play stops at the end marker";
+    m_Headless->Step();
+    EXPECT_EQ(sm->GetCurrentIndex(), 2);
+    Node* sign = sm->EndSign();
+    ASSERT_NE(sign, nullptr) << "the end is shown, not only a still screen";
+    EXPECT_TRUE(sign->ActiveInHierarchy());
+    EXPECT_EQ(sign->Find("Title")->GetComponent<Label>()->Text(), "The prologue is over.");
+    EXPECT_TRUE(sign->Find("Next")->ActiveInHierarchy()) << "and what a touch does next";
+    EXPECT_TRUE(sign->Find("AutoStopped")->ActiveInHierarchy()) << "and that automatic play stopped";
+    // The tap that leaves takes the sign away with the episode.
+    m_Headless->Tap(m_Headless->DesignToScreen({0, 200}));
+    m_Headless->StepFrames(3);
+    EXPECT_TRUE(GameManager::Instance()->HasKey<UIFade>());
+    EXPECT_EQ(sm->EndSign(), nullptr);
 }
 
 // The same story with a background on every record: while one record is read, the pictures of the

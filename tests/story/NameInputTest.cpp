@@ -32,6 +32,9 @@ protected:
         LoadTexts(true, {{999, "Cancel"},
                          {1000, "OK"},
                          {UIInputName::kTEXT_INVALID_NAME, "Letters and numbers only"},
+                         {UIInputName::kTEXT_EMPTY_NAME, "Type a name"},
+                         {UIInputName::kTEXT_NAME_HINT, "Name, please"},
+                         {UIInputName::kTEXT_NAME_LIMIT, "At most {0}"},
                          {UIInputName::kTEXT_CONFIRM_NAME, "Call you {0}?"}});
         VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
         DataManager::Instance()->PrologueName.clear();
@@ -104,18 +107,26 @@ TEST_F(NameInputTest, TheFieldStopsTypingAtTheMaximumAndShowsWhatItHolds) {
         const char* typed;
         const char* kept;
     };
+    EXPECT_EQ(shown->Text(), "Name, please") << "the hint, from the text table, while nothing is typed";
     for (const Case& c : {Case{"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKL"},
                           Case{"가나다라마바사아자차카타파하", "가나다라마바사아자차카타"}}) {
         Field()->SetText("");
         Field()->SetSelected(true);
+        const size_t toastsBefore = ShownToasts().size();
         m_Headless->TypeText(c.typed);
         m_Headless->Step();
         EXPECT_EQ(Field()->Text(), c.kept) << c.typed;
         EXPECT_EQ(shown->Text(), std::string(c.kept) + "|") << "the label shows the text and the caret";
+        const std::vector<std::string> toasts = ShownToasts();
+        ASSERT_EQ(toasts.size(), toastsBefore + 1) << "reaching the limit is said once";
+        EXPECT_EQ(toasts.back(), "At most 12");
     }
     Field()->SetText("");
-    Field()->SetSelected(false);
-    EXPECT_EQ(shown->Text(), "Your name") << "the placeholder while empty and not selected";
+    for (const bool selected : {true, false}) {
+        Field()->SetSelected(selected);
+        EXPECT_EQ(shown->Text(), "Name, please") << "the hint while empty, selected or not";
+        EXPECT_LT(shown->Alpha(), 1.0f) << "drawn faded";
+    }
 }
 
 TEST_F(NameInputTest, RefusedNamesPlayCancelShowTheToastAndKeepThePopup) {
@@ -123,10 +134,14 @@ TEST_F(NameInputTest, RefusedNamesPlayCancelShowTheToastAndKeepThePopup) {
         const char* what;
         std::string text;
         bool byButton;  // submitted by the confirm button, else by Return
+        const char* toast;
     };
     const Case cases[] = {
-        {"a space inside", "A my", false}, {"punctuation", "Amy!", true}, {"nothing typed", "", true},
-        {"only spaces", "   ", false},     {"an emoji", "Amy😀", false},
+        {"a space inside", "A my", false, "Letters and numbers only"},
+        {"punctuation", "Amy!", true, "Letters and numbers only"},
+        {"nothing typed", "", true, "Type a name"},
+        {"only spaces", "   ", false, "Type a name"},
+        {"an emoji", "Amy😀", false, "Letters and numbers only"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,7 +157,7 @@ TEST_F(NameInputTest, RefusedNamesPlayCancelShowTheToastAndKeepThePopup) {
         EXPECT_EQ(TakeSounds(), std::vector<std::string>{"CANCEL"});
         const std::vector<std::string> toasts = ShownToasts();
         ASSERT_EQ(toasts.size(), toastsBefore + 1);
-        EXPECT_EQ(toasts.back(), "Letters and numbers only");
+        EXPECT_EQ(toasts.back(), c.toast);
         EXPECT_EQ(OpenPopup(), nullptr) << "no question is asked";
         EXPECT_TRUE(IsOpen());
         EXPECT_EQ(DataManager::Instance()->PrologueName, "");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "../platform/TestSupport.h"
 #include "app/OverlayFixture.h"
 #include "platform/atlas.h"
@@ -235,7 +237,8 @@ TEST_F(StoryScreensTest, ASkipLogsEachLineOnceAndTheLogListsThemInOrderEveryTime
             EXPECT_GT(s->Height(), 0.0f);
             top -= s->Height();
         }
-        EXPECT_FLOAT_EQ(log->GetScrollView()->ScrollAmount(), 0.0f) << "the list starts at its top";
+        EXPECT_FLOAT_EQ(log->GetScrollView()->ScrollAmount(), log->GetScrollView()->MaxScroll())
+            << "the list opens at its newest line";
         if (opening == 0) {
             firstSlots = log->ListOfLog();
         } else {
@@ -254,6 +257,19 @@ TEST_F(StoryScreensTest, ASkipLogsEachLineOnceAndTheLogListsThemInOrderEveryTime
             EXPECT_EQ(s->BoxCollider()->Size(), Vec2(0.0f, 0.0f)) << "a released slot catches no touch";
         }
     }
+}
+
+TEST_F(StoryScreensTest, ALongLogOpensAtItsNewestLineOnAnOpaquePanel) {
+    for (int i = 1; i <= 30; ++i)
+        UILog::AddLog(i, Line(i % 2 ? 2 : 0, "Line number " + std::to_string(i) + " of the long evening."));
+    UILog* log = PushLayer<UILog>(Constants::kPREFAB_UI_STORY_LOG);
+    ASSERT_NE(log, nullptr);
+    ScrollView* scroll = log->GetScrollView();
+    ASSERT_GT(scroll->MaxScroll(), 0.0f) << "thirty lines do not fit the view";
+    EXPECT_FLOAT_EQ(scroll->ScrollAmount(), scroll->MaxScroll()) << "the newest line shows, not the oldest";
+    const Widget* dim = log->GetNode()->Find("Dim")->GetComponent<Widget>();
+    ASSERT_NE(dim, nullptr);
+    EXPECT_FLOAT_EQ(dim->Alpha(), 1.0f) << "the dialogue behind does not show through the log";
 }
 
 TEST_F(StoryScreensTest, SlotsPlaceSpeakersLeftAndThePlayerAndNarrationRight) {
@@ -368,6 +384,91 @@ TEST_F(StoryScreensTest, LeaveAndSkipAreOfferedByModeAndFinishedRounds) {
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->RootOfEscapeButton()->ActiveSelf(), c.leave);
         EXPECT_EQ(bar->RootOfSkip()->ActiveSelf(), c.skip);
+        gm->Pop<StoryOptionAfterRounds>();
+        m_Headless->Step();
+    }
+    StoryOptionAfterRounds::s_Rounds = 0;
+}
+
+// A rectangle from its centre and size.
+Rect Around(Vec2 centre, Vec2 size) {
+    return {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y};
+}
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.XMax() && b.x < a.XMax() && a.y < b.YMax() && b.y < a.YMax();
+}
+Vec2 PairOf(const nlohmann::json& j) {
+    return {j.at(0).get<float>(), j.at(1).get<float>()};
+}
+
+TEST_F(StoryScreensTest, TheBarPacksItsShownButtonsFromTheRightAndStaysAboveTheTopTalkBox) {
+    WriteOptionWithRounds();
+    // The dialogue box at its highest place (under a floating character), from its own template:
+    // its frame, and its name plate at both name places (with and without a face chip).
+    std::ifstream in(std::string(QM_SOURCE_DIR) + "/resources/Prefabs/UI/Story/UIScript.json");
+    const nlohmann::json script = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(script.is_object());
+    nlohmann::json fields, talkBox;
+    for (const auto& c : script["components"])
+        if (c["type"] == "UIScript") fields = c;
+    for (const auto& n : script["children"])
+        if (n["name"] == "TalkBox") talkBox = n;
+    ASSERT_TRUE(fields.is_object() && talkBox.is_object());
+    auto childSize = [&](const char* name) {
+        for (const auto& n : talkBox["children"]) {
+            if (n["name"] != name) continue;
+            const nlohmann::json& owner = n.contains("components") ? n : n["children"][0];
+            return PairOf(owner["components"][0]["size"]);
+        }
+        ADD_FAILURE() << "no " << name << " in the talk box";
+        return Vec2{};
+    };
+    const Vec2 box = PairOf(fields["boxPositionForChar6"]);
+    const std::vector<Rect> talkBoxParts = {
+        Around(box, childSize("Frame")),
+        Around(box + PairOf(fields["defaultNamePos"]), childSize("Name")),
+        Around(box + PairOf(fields["faceChipNamePos"]), childSize("Name")),
+    };
+
+    struct Case {
+        bool builtIn;
+        int rounds;
+        std::vector<std::string> shown;  // the buttons shown, left to right
+    };
+    const std::vector<Case> cases = {
+        {false, 1, {"Escape", "Auto", "Skip", "Log"}},
+        {false, 0, {"Escape", "Auto", "Log"}},
+        {true, 1, {"Auto", "Log"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.builtIn ? "built-in" : "bundle") + ", rounds " + std::to_string(c.rounds));
+        VNTools::ResourcePath =
+            c.builtIn ? VNTools::kRESOURCE_PATH::ResourcesFolder : VNTools::kRESOURCE_PATH::AseetBundle;
+        StoryOptionAfterRounds::s_Rounds = c.rounds;
+        auto* bar = PushLayer<StoryOptionAfterRounds>("Test/OptionAfterRounds");
+        ASSERT_NE(bar, nullptr);
+        std::vector<std::string> shown;
+        std::vector<Rect> rects;
+        for (const char* name : {"Escape", "Auto", "Skip", "Log"}) {
+            Node* node = bar->GetNode()->Find(std::string("Bar/") + name);
+            ASSERT_NE(node, nullptr) << name;
+            if (!node->ActiveInHierarchy()) continue;
+            const Vec3 centre = node->WorldMatrix().TransformPoint(Vec3{});
+            shown.push_back(name);
+            rects.push_back(Around({centre.x, centre.y}, node->GetComponent<Widget>()->Size()));
+        }
+        EXPECT_EQ(shown, c.shown);
+        // The right group ends at the right edge with one gap between neighbours: no holes.
+        const size_t firstRight = shown.front() == "Escape" ? 1 : 0;
+        ASSERT_GT(rects.size(), firstRight);
+        EXPECT_FLOAT_EQ(rects.back().XMax(), 348.0f);
+        for (size_t k = firstRight + 1; k < rects.size(); ++k) {
+            EXPECT_FLOAT_EQ(rects[k].x - rects[k - 1].XMax(), 7.0f) << shown[k - 1] << " to " << shown[k];
+        }
+        for (size_t k = 0; k < rects.size(); ++k) {
+            for (const Rect& part : talkBoxParts)
+                EXPECT_FALSE(Overlap(rects[k], part)) << shown[k] << " covers the top talk box";
+        }
         gm->Pop<StoryOptionAfterRounds>();
         m_Headless->Step();
     }

@@ -2,6 +2,8 @@
 // talk box by type and the character-6 position, built from the game's own template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -122,8 +124,11 @@ protected:
     }
     void Show(VNScriptData& d) { box->UpdateUI(d, false, Count()); }
     void Show(VNScriptData&& d) { box->UpdateUI(d, false, Count()); }
-    // Visible characters typed so far in a label.
-    static int Visible(Label* l) { return CountVisibleCodePoints(l->Text()); }
+    // Visible characters typed so far in a label (it holds the whole line and draws its first ones).
+    static int Visible(Label* l) {
+        const int all = CountVisibleCodePoints(l->Text());
+        return l->VisibleCodePoints() < 0 ? all : std::min(l->VisibleCodePoints(), all);
+    }
     void Frames(int n) { h.StepFrames(n, kFrame); }
 };
 
@@ -162,6 +167,26 @@ TEST_F(ScriptBoxTest, TypesAtMostOneUnitPerFrameAtTheLinesSpeed) {
         EXPECT_TRUE(box->GetIsScriptDirection());
         box->Hide();
     }
+}
+
+TEST_F(ScriptBoxTest, ALineIsLaidOutOnceAndRevealedSoItNeverMovesWhileItTypes) {
+    Show(Line("The lanterns hum softly. A [b]moth[/b] wakes."));
+    Frames(3);
+    ASSERT_GT(box->QueuedCount(), 0u);
+    const std::string whole = talkLabel->Text();
+    EXPECT_EQ(StripMarkup(whole), "The lanterns hum softly. A moth wakes.")
+        << "the label holds the whole line";
+    talkLabel->Layout();
+    const uint64_t builds = talkLabel->LayoutBuildCount();
+    const int early = Visible(talkLabel);
+    Frames(20);
+    EXPECT_GT(Visible(talkLabel), early);
+    talkLabel->Layout();
+    box->FinishDirection();
+    EXPECT_EQ(talkLabel->Text(), whole);
+    EXPECT_EQ(Visible(talkLabel), CountVisibleCodePoints(whole));
+    talkLabel->Layout();
+    EXPECT_EQ(talkLabel->LayoutBuildCount(), builds) << "no new layout while typing: nothing moves";
 }
 
 TEST_F(ScriptBoxTest, TypingEndsTheDirectionOnceWithTheWholeLineKeptIntact) {

@@ -126,6 +126,16 @@ struct Content {
     }
 };
 
+// The first bytes of a PNG file of that size (all the check reads of a picture).
+std::string PngHeader(uint32_t w, uint32_t h) {
+    std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    for (uint32_t v : {w, h}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png += static_cast<char>((v >> shift) & 0xFF);
+    }
+    return png + std::string("\x08\x06\0\0\0", 5);
+}
+
 // A finding reduced to what a case expects of it.
 using Key = std::tuple<std::string, std::string, int>;  // kind, file, index
 
@@ -414,6 +424,63 @@ const std::vector<FaultCase>& FaultCases() {
              c.select.push_back({{"GROUP_CODE", 10}, {"SELECT_INDEX", 101}, {"BUTTON_INDEX", 3}});
          },
          {K(kKIND::IndexDuplicate, kSelect, 101), K(kKIND::BranchMark, kEpisode, 3)}},
+        // ---- look effects (warnings): a pan by a quarter of the picture's width needs a picture
+        // twice the screen's width
+        {"LookLeftOnAScreenWidePicture",
+         [](Content& c) {
+             c.files["Textures/BG/bg_a.png"] = PngHeader(720, 1280);
+             c.At(1)["BG"]["EFFECT"] = 17;
+         },
+         {K(kKIND::LookEdge, kEpisode, 1)}},
+        {"LookAroundWithoutANameLooksAtThePictureOnScreen",
+         [](Content& c) {
+             c.files["Textures/BG/bg_a.png"] = PngHeader(1439, 1280);
+             c.At(4)["BG"] = {{"EFFECT", 19}, {"DURATION", 3}};
+             c.At(8)["BG"] = {{"EFFECT", 19}};  // the same picture and effect again: said once
+         },
+         {K(kKIND::LookEdge, kEpisode, 4)}},
+        {"LookRightOnAPictureTwiceTheScreenIsFine",
+         [](Content& c) {
+             c.files["Textures/BG/bg_a.png"] = PngHeader(1440, 1280);
+             c.At(1)["BG"]["EFFECT"] = 18;
+         },
+         {}},
+        // ---- texts written into screen templates
+        {"TemplateTextWithoutATableEntry",
+         [](Content& c) {
+             c.files["Prefabs/UI/Title.json"] = R"({"name": "Title", "children": [
+                 {"name": "Prompt", "components": [{"type": "Label", "text": "Touch to start"}]},
+                 {"name": "Hint", "components": [{"type": "InputField", "defaultText": "Your name"}]}]})";
+         },
+         {K(kKIND::TemplateText, "Prefabs/UI/Title.json", 0), K(kKIND::TemplateText, "Prefabs/UI/Title.json", 0)}},
+        {"TemplateTextWithACodeTheTableLacks",
+         [](Content& c) {
+             c.files["Prefabs/UI/Title.json"] = R"({"name": "Title", "components": [
+                 {"type": "Label", "text": "Touch to start"},
+                 {"type": "TextInitializer", "textCode": 4242, "textType": "Local"}]})";
+         },
+         {K(kKIND::TemplateText, "Prefabs/UI/Title.json", 0)}},
+        {"TemplateTextsFromTheTableOrSetByTheScreensCode",
+         [](Content& c) {
+             // A table text on the label's node and one pointed at another node; a label the
+             // screen's component names (its code sets it); a text without letters.
+             c.files["Prefabs/UI/Popup.json"] = R"({"name": "Popup",
+                 "components": [{"type": "UIScreen", "labelOfName": "Window/Name"}],
+                 "children": [{"name": "Window", "children": [
+                     {"name": "Title", "components": [{"type": "Label", "text": "[b]Welcome[/b]"},
+                                                      {"type": "TextInitializer", "textCode": 1, "textType": "Local"}]},
+                     {"name": "Name", "components": [{"type": "Label", "text": "Mina"}]},
+                     {"name": "Filler", "components": [{"type": "TextInitializer", "label": "../Other", "textCode": 2,
+                                                        "textType": "Local"}]},
+                     {"name": "Version", "components": [{"type": "Label", "text": "[FFFFFF]0.1.0 - 12/240"}]}]}]})";
+         },
+         {}},
+        {"ALookOnAMissingPictureIsOnlyMissing",
+         [](Content& c) {
+             c.files.erase("Textures/BG/bg_a.png");
+             c.At(1)["BG"]["EFFECT"] = 18;
+         },
+         {K(kKIND::MissingPicture, kEpisode, 1)}},
     };
     return cases;
 }
@@ -670,3 +737,53 @@ TEST(EpisodeWalkTest, PathsFollowThePlayersRules) {
 }
 
 }  // namespace
+
+// ==== the report format =============================================================================
+
+TEST(ContentFindingFormat, NamesTheFileThenTheRecordByIndexOrByPlaceAndEscapesWhatIsNotText) {
+    struct Case {
+        const char* file;
+        int index, position;
+        std::string message;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"Scripts/Story/EP.json", 12, 0, "SCRIPT.SPEED is text",
+         "Scripts/Story/EP.json: record 12: SCRIPT.SPEED is text"},
+        {"Scripts/Story/EP.json", 12, 9, "x", "Scripts/Story/EP.json: record 12: x"},
+        {"Scripts/Story/EP.json", 0, 8, "INDEX is text", "Scripts/Story/EP.json: element 8: INDEX is text"},
+        {"Scripts/SELECT.json", 0, 0, "is empty", "Scripts/SELECT.json: is empty"},
+        {"bin\xFF.json", 0, 0, "is not JSON; last read: '\x89PNG\r\n'",
+         "bin\\xFF.json: is not JSON; last read: '\\x89PNG\\x0D\\x0A'"},
+        {"Scripts/Story/EP.json", 3, 0, "named \xED\x95\x9C",
+         "Scripts/Story/EP.json: record 3: named \xED\x95\x9C"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContentFinding::Format(c.file, c.index, c.position, c.message), c.line);
+}
+
+TEST(ContentFindingFormat, ReaderIssuesArePlacedByTheRecordTheirElementBelongsTo) {
+    const std::string text =
+        R"([{"INDEX": 1}, 5, {"INDEX": 3, "SCRIPT": {"SPEED": "x"}}, {"INDEX": "four"}, {"SCRIPT": {}}])";
+    const RecordIssues issues = {{"[2].SCRIPT.SPEED", "is text, expected a number"},
+                                 {"[1]", "is a number, expected an object; skipped"},
+                                 {"[3].INDEX", "is text, expected a number"}};
+    std::vector<std::string> lines;
+    for (const ContentFinding& f : PlaceRecordIssues("EP.json", text, issues, true))
+        lines.push_back(f.Text());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "EP.json: record 3: SCRIPT.SPEED is text, expected a number",
+                         "EP.json: element 2: is not a record object; the game skips it",
+                         "EP.json: element 4: INDEX is text, expected a number",
+                         "EP.json: element 5: has no INDEX above 0; records are numbered from 1",
+                     }));
+    EXPECT_TRUE(PlaceRecordIssues("EP.json", text, {}, false).empty());
+}
+
+TEST(ContentFindingFormat, OnlyLookEffectFindingsAreWarnings) {
+    for (const auto& [name, kind] : EnumInfoOf<ContentFinding::kKIND>().Members()) {
+        ContentFinding f;
+        f.kind = static_cast<ContentFinding::kKIND>(kind);
+        EXPECT_EQ(f.IsWarning(), f.kind == ContentFinding::kKIND::LookEdge) << name;
+    }
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameManager.h"
+#include "check/ContentCheck.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/input.h"
 #include "preview/PreviewRun.h"
@@ -148,6 +149,13 @@ TEST_F(PreviewTest, BrokenEpisodeFilesAreRefusedWithWhatIsWrong) {
         {"an empty list", "[]", "has no records"},
         {"a list of no records", "[1, \"two\"]", "has no records"},
         {"no record 1", R"([{"INDEX": 2, "SCRIPT": {"ENGLISH": "x"}}])", "no record with INDEX 1"},
+        {"a record whose INDEX is text", R"([{"INDEX": 1}, {"INDEX": 2}, {"INDEX": "three"}, {"INDEX": 4}])",
+         ": element 3: INDEX is text, expected a number; this record cannot be played"},
+        {"an element that is not a record", R"([{"INDEX": 1}, 7, {"INDEX": 2}])",
+         ": element 2: is not a record object; the game skips it; this record cannot be played"},
+        {"a record without INDEX", R"([{"INDEX": 1}, {"SCRIPT": {"ENGLISH": "x"}}])",
+         ": element 2: has no INDEX above 0; records are numbered from 1; this record cannot be played"},
+        {"a binary file", "\x89PNG\r\n\x1A\n\x01\xFE", "is not valid JSON: parse error at line 1"},
     };
     for (const Case& c : cases) {
         const fs::path p = m_Folder / "EP_CASE.json";
@@ -157,9 +165,44 @@ TEST_F(PreviewTest, BrokenEpisodeFilesAreRefusedWithWhatIsWrong) {
         EXPECT_NE(e.error.find(c.message), std::string::npos) << c.what << ": " << e.error;
         EXPECT_NE(e.error.find(p.string()), std::string::npos) << c.what << ": the file is named";
         EXPECT_TRUE(e.records.empty()) << c.what;
+        for (const char bad : {'\x89', '\xFE', '\r', '\n'})
+            EXPECT_EQ(e.error.find(bad), std::string::npos)
+                << c.what << ": raw bytes are escaped: " << e.error;
     }
     Write("EP_CASE.json", Lines({"fine"}));
     EXPECT_EQ(ReadEpisodeFile(m_Folder / "EP_CASE.json").records.size(), 1u);
+}
+
+TEST_F(PreviewTest, ThePreviewAndTheCheckerReportTheSameRecordsInTheSameWords) {
+    // One content folder with one episode: record 3 has a wrong-typed field, element 5 an INDEX
+    // that is not a number (so it has no INDEX to be named by), record 6 a wrong-typed field too, and
+    // element 7 is no record at all.
+    const fs::path folder = m_Folder / "content";
+    fs::create_directories(folder / "Scripts/Story");
+    const fs::path file = folder / "Scripts/Story/EP_FORMAT.json";
+    std::ofstream(file) << R"([{"INDEX": 1}, {"INDEX": 2}, {"INDEX": 3, "SCRIPT": {"SPEED": "fast"}},
+        {"INDEX": 4}, {"INDEX": "five"}, {"INDEX": 6, "BG": {"EFFECT": "sideways"}}, "seven"])";
+    const std::string where = file.string();
+    const std::set<std::string> expected = {
+        where + ": record 3: SCRIPT.SPEED is text, expected a number",
+        where + ": element 5: INDEX is text, expected a number",
+        where + ": record 6: BG.EFFECT names no member: \"sideways\"",
+        where + ": element 7: is not a record object; the game skips it",
+    };
+
+    std::set<std::string> checked;
+    for (const ContentFinding& f : ContentCheck({folder.string()}).Run()) {
+        if (f.kind == ContentFinding::kKIND::BadField) checked.insert(f.Text());
+    }
+    EXPECT_EQ(checked, expected);
+
+    // The preview names the same records the same way; the unreadable one is why it refuses.
+    const EpisodeText e = ReadEpisodeFile(file);
+    std::set<std::string> previewed;
+    for (const ContentFinding& f : e.findings)
+        previewed.insert(f.Text());
+    EXPECT_EQ(previewed, expected);
+    EXPECT_EQ(e.error, where + ": element 5: INDEX is text, expected a number; this record cannot be played");
 }
 
 TEST_F(PreviewTest, ABrokenEpisodeOrAnUnknownNameEndsTheRunWithExitCodeThree) {
@@ -207,6 +250,30 @@ protected:
         ASSERT_EQ(m_Session->Story()->GetCurrentIndex(), index);
     }
 };
+
+TEST_F(PreviewSessionTest, FromStartsAtTheGivenRecordAndRestartsThereAndAMissingOneIsRefused) {
+    const fs::path episode = Write("EP_FROM.json", Lines({"one", "two", "three", "four", "five"}));
+    m_Engine = std::make_unique<HeadlessEngine>();
+    PreviewOptions o = Headless(episode);
+    o.from = 4;
+    m_Session = std::make_unique<PreviewSession>(o);
+    ASSERT_TRUE(m_Session->Start()) << m_Session->Error();
+    StoryManager* sm = m_Session->Story();
+    m_Engine->StepFrames(5);
+    m_Session->Observe();
+    EXPECT_EQ(sm->GetCurrentIndex(), 4);
+    TapTo(5);
+    ASSERT_TRUE(m_Session->Restart());
+    m_Engine->StepFrames(5);
+    EXPECT_EQ(sm->GetCurrentIndex(), 4);
+
+    m_Session.reset();
+    m_Engine = std::make_unique<HeadlessEngine>();
+    o.from = 9;
+    m_Session = std::make_unique<PreviewSession>(o);
+    EXPECT_FALSE(m_Session->Start());
+    EXPECT_EQ(m_Session->Error(), episode.string() + ": has no record with INDEX 9 to start from (--from)");
+}
 
 TEST_F(PreviewSessionTest, AReloadRebuildsTheRecordOnScreenFromTheNewFile) {
     const fs::path episode = Write("EP_RELOAD.json", Lines({"one", "two", "three", "four"}));
@@ -316,7 +383,10 @@ TEST(PreviewArguments, RefusesWhatDoesNotMakeARun) {
         {{"A.json", "B.json"}, "one episode file"},
         {{}, "no episode file"},
         {{"--frames", "3", "EP.json"}, "unknown option"},
-        {{"--max-frames"}, "unknown option or missing value"},
+        {{"--max-frames"}, "--max-frames wants a value"},
+        {{"--max-frames", "abc", "EP.json"}, "--max-frames wants a whole number"},
+        {{"--from", "0", "EP.json"}, "--from wants a whole number"},
+        {{"--from=12", "EP.json"}, ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quillmoth-preview"};

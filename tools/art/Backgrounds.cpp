@@ -5,6 +5,13 @@
 // Characters stand in the middle of the picture from about 80 pixels below the top, and the
 // dialogue box covers the bottom 340 pixels, so each picture keeps its interest at the sides and
 // the top and stays calm behind the faces.
+//
+// The pictures the sample episodes look around in (the harbour, the shop by day and by night) are
+// twice the screen's width: a look pans a picture by a quarter of its width, so only a picture of
+// 1440 keeps the 720-wide screen covered. The scene is painted screen-wide in the middle and each
+// half is mirrored outwards (the room and the quay go on past the screen's edges); the vignette is
+// laid over the wide picture, so the screen's middle shows the scene as before, a little lighter at
+// its sides.
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +23,25 @@ namespace {
 
 constexpr float kW = 720.0f;
 constexpr float kH = 1280.0f;
+
+constexpr int kLookWidth = 1440;  // the width of the pictures the looks pan
+
+// A picture `width` wide whose middle is `scene` and whose sides are the scene's halves mirrored
+// outwards from its edges.
+Image WidenByMirror(const Image& scene, int width) {
+    Image wide(width, scene.H());
+    const int left = (width - scene.W()) / 2;
+    for (int y = 0; y < scene.H(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            int sx = x - left;
+            if (sx < 0) sx = -sx - 1;
+            if (sx >= scene.W()) sx = 2 * scene.W() - sx - 1;
+            sx = std::clamp(sx, 0, scene.W() - 1);
+            wide.Ref(x, y) = scene.At(sx, y);
+        }
+    }
+    return wide;
+}
 
 // A picture-sized layer, painted, then kept only inside `window`.
 Image Masked(Image layer, const Shape& window) {
@@ -101,7 +127,7 @@ void PaintShopView(Image& view, bool night) {
     PaintTown(view, townRng, 640, 180, 560, near);
 }
 
-void PaintShop(Image& img, bool night) {
+void PaintShop(Image& img, bool night, bool vignette = true) {
     Rng rng(night ? 1207 : 702);
     const Col wood = night ? Hex("#4a3022") : Hex("#8a5a3c");
     const Col darkWood = night ? Hex("#2e1d15") : Hex("#5e3b27");
@@ -179,7 +205,7 @@ void PaintShop(Image& img, bool night) {
     if (night) {
         // Warm light pools and a darker room edge.
         img.Glow({360, 1000}, 420, 200, Hex("#ff9a40"), 0.12f);
-        PaintVignette(img, 0.55f);
+        if (vignette) PaintVignette(img, 0.55f);
     } else {
         // Sunlight falling from the window onto the floor.
         const Shape patch = Polygon({{250, 930}, {470, 930}, {600, 1200}, {120, 1200}});
@@ -188,13 +214,13 @@ void PaintShop(Image& img, bool night) {
             Linear({0, 930}, {0, 1200}, WithAlpha(Hex("#fff2c8"), 0.25f), WithAlpha(Hex("#fff2c8"), 0.08f)),
             24.0f, Blend::Add);
         img.Glow({360, 460}, 260, 300, Hex("#fff6dc"), 0.12f);
-        PaintVignette(img, 0.25f);
+        if (vignette) PaintVignette(img, 0.25f);
     }
 }
 
 // ---- the harbour in the rain ---------------------------------------------------------------------
 
-void PaintHarbourRain(Image& img) {
+void PaintHarbourRain(Image& img, bool vignette = true) {
     Rng rng(3301);
     PaintSky(img, {{0.0f, Hex("#4b5567")}, {0.35f, Hex("#6d7889")}, {0.5f, Hex("#96a0ac")}});
     PaintCloud(img, {150, 200}, 420, Hex("#5c6678"), Hex("#6e7889"), 0.8f);
@@ -263,7 +289,7 @@ void PaintHarbourRain(Image& img) {
     img.Fill(Capsule({540, 980}, {540, 1120}, 12), WithAlpha(Hex("#ffc870"), 0.14f), 12.0f, Blend::Add);
     // Mist over the water.
     img.Fill(Rect({0, 600, kW, 700}), WithAlpha(Hex("#c0c8d0"), 0.18f), 30.0f);
-    PaintVignette(img, 0.4f);
+    if (vignette) PaintVignette(img, 0.4f);
 }
 
 // ---- a street at dusk ------------------------------------------------------------------------------
@@ -665,18 +691,24 @@ void PaintClocktower(Image& img) {
 void MakeBackgrounds(Output& out) {
     {
         Image img(720, 1280);
-        PaintShop(img, false);
-        out.Save("Textures/BG/bg_shop_day", img);
+        PaintShop(img, false, false);
+        Image wide = WidenByMirror(img, kLookWidth);
+        PaintVignette(wide, 0.25f);
+        out.Save("Textures/BG/bg_shop_day", wide);
     }
     {
         Image img(720, 1280);
-        PaintShop(img, true);
-        out.Save("Textures/BG/bg_shop_night", img);
+        PaintShop(img, true, false);
+        Image wide = WidenByMirror(img, kLookWidth);
+        PaintVignette(wide, 0.55f);
+        out.Save("Textures/BG/bg_shop_night", wide);
     }
     {
         Image img(720, 1280);
-        PaintHarbourRain(img);
-        out.Save("Textures/BG/bg_harbor_rain", img);
+        PaintHarbourRain(img, false);
+        Image wide = WidenByMirror(img, kLookWidth);
+        PaintVignette(wide, 0.4f);
+        out.Save("Textures/BG/bg_harbor_rain", wide);
     }
     {
         Image img(720, 1280);

@@ -8,13 +8,13 @@
 // 2 bad arguments.
 // Thread rule: single-threaded tool.
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ArtScenes.h"
+#include "platform/args.h"
 
 #ifndef QM_ART_DEFAULT_OUTPUT
 #define QM_ART_DEFAULT_OUTPUT "resources"
@@ -34,33 +34,29 @@ int main(int argc, char** argv) {
                                        {"effects", MakeScreenEffects}};
     std::set<std::string> only;
     std::string folder = QM_ART_DEFAULT_OUTPUT;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
-            std::string list = argv[++i];
-            size_t start = 0;
-            while (start <= list.size()) {
-                const size_t comma = list.find(',', start);
-                only.insert(
-                    list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        } else if (argv[i][0] == '-') {
-            std::fprintf(stderr, "usage: quillmoth-art [--only GROUP[,GROUP...]] [OUTPUT_FOLDER]\n");
-            return 2;
-        } else {
-            folder = argv[i];
-        }
+    std::string onlyList;
+    std::vector<std::string> plain;
+    Quillmoth::ArgParser args("quillmoth-art",
+                              "usage: quillmoth-art [--only GROUP[,GROUP...]] [OUTPUT_FOLDER]\n");
+    args.Text("--only", onlyList);
+    args.Plain(plain, 0, 1, "output folder");
+    if (const auto outcome = args.Parse(argc, argv); outcome != Quillmoth::ArgParser::Outcome::Run) {
+        return args.FinishWithUsage(outcome);
+    }
+    if (!plain.empty()) folder = plain[0];
+    for (size_t start = 0; !onlyList.empty() && start <= onlyList.size();) {
+        const size_t comma = onlyList.find(',', start);
+        only.insert(onlyList.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
     }
     for (const std::string& name : only) {
         bool known = false;
         for (const Group& g : groups)
             known = known || name == g.name;
         if (!known) {
-            std::fprintf(stderr,
-                         "unknown group \"%s\" (backgrounds, characters, illustrations, ui, effects)\n",
-                         name.c_str());
-            return 2;
+            return args.Refuse("unknown group " + Quillmoth::ArgParser::Shown(name) +
+                               " (backgrounds, characters, illustrations, ui, effects)");
         }
     }
     Output out(folder);

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "content/EpisodeWalk.h"
+#include "platform/markup.h"
+#include "platform/utf8.h"
 #include "presentation/SoundManager.h"
 #include "presentation/SpriteManager.h"
+#include "presentation/UIBaseBackground.h"
 #include "presentation/UICharacterSlot.h"
 
 namespace Quillmoth {
@@ -27,6 +32,8 @@ constexpr const char* kLocalTextPath = "Scripts/STRING_LOCAL.json";
 constexpr const char* kBundleTextPath = "Scripts/STRING_SERVER.json";
 constexpr const char* kEpisodeFolder = "Scripts/Story";
 constexpr const char* kSlotTemplatePath = "Prefabs/UI/Story/UICharacterSlot";
+constexpr const char* kBackgroundTemplatePath = "Prefabs/UI/Story/UIBackground";
+constexpr const char* kTemplateFolder = "Prefabs";
 // The sound manager's root folders of music and effects, as start-up sets them.
 constexpr const char* kMusicRoot = "Sounds/BGM/";
 constexpr const char* kEffectRoot = "Sounds/SFX/";
@@ -121,6 +128,24 @@ bool ReadFile(const std::string& file, std::string& out) {
     return true;
 }
 
+// The place of list element `i` (from 0) as findings count it (from 1).
+int Place(size_t i) {
+    return static_cast<int>(std::min<size_t>(i + 1, INT32_MAX));
+}
+
+bool HasIssue(const RecordIssues& issues, const std::string& field) {
+    for (const RecordIssue& issue : issues) {
+        if (issue.field == field) return true;
+    }
+    return false;
+}
+
+// A record's INDEX when it was read and numbers a record (above 0); 0 otherwise, so the finding
+// names the record by its place.
+int UsableIndex(int index, const RecordIssues& issues) {
+    return index > 0 && !HasIssue(issues, "INDEX") ? index : 0;
+}
+
 // A text-table row's number, read by the record rules (a number or a decimal text).
 struct TextRowIndex {
     int64_t INDEX = INT64_MIN;  // INT64_MIN: none given
@@ -139,6 +164,21 @@ const std::string& LineOf(const VNScriptData& s, size_t language) {
         default:
             return s.RUSSIAN;
     }
+}
+
+// The width of a PNG picture from its header; none when the file is not a PNG.
+std::optional<int> PngWidth(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(std::begin(kSignature), std::end(kSignature), head) ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const uint32_t w =
+        (uint32_t{head[16]} << 24) | (uint32_t{head[17]} << 16) | (uint32_t{head[18]} << 8) | head[19];
+    if (w == 0 || w > 1u << 20) return std::nullopt;
+    return static_cast<int>(w);
 }
 
 // The number of entries of a list field of the character slot's component in a template.
@@ -203,11 +243,12 @@ bool ContentCheck::Exists(std::string_view path, const std::vector<std::string>&
 }
 
 void ContentCheck::Report(const std::string& file, const std::string& folder, int index, kKIND kind,
-                          std::string message) {
+                          std::string message, int position) {
     ContentFinding f;
     f.file = file;
     f.folder = folder;
     f.index = index;
+    f.position = index > 0 ? 0 : position;
     f.kind = kind;
     f.message = std::move(message);
     m_Findings.push_back(std::move(f));
@@ -253,7 +294,10 @@ std::vector<ContentFinding> ContentCheck::Run() {
     m_GroupsAsked.clear();
     m_NeededTexts.clear();
     m_EpisodeGroups.clear();
+    m_BackgroundWidths.clear();
+    m_StretchBackgrounds.clear();
     ReadSlotTemplate();
+    ReadBackgroundTemplate();
     ReadDirections();
     ReadOptions();
     ReadTextTable(kLocalTextPath, true);
@@ -263,6 +307,7 @@ std::vector<ContentFinding> ContentCheck::Run() {
     CheckDirections();
     CheckOptions();
     CheckTexts();
+    CheckTemplates();
     CheckGameSounds();
     CheckTables();
     return m_Findings;
@@ -280,17 +325,16 @@ void ContentCheck::ReadDirections() {
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& element = (*list)[i];
         if (!element.is_object()) {
-            Report(
-                kDirectionPath, where.folder, 0, kKIND::BadField,
-                "element " + Text(static_cast<int64_t>(i) + 1) + " is not a row object; the game skips it");
+            Report(kDirectionPath, where.folder, 0, kKIND::BadField, "is not a row object; the game skips it",
+                   Place(i));
             continue;
         }
         DirectionData row;
         RecordIssues issues;
         ReadRecord(row, element, issues);
         for (const RecordIssue& issue : issues) {
-            Report(kDirectionPath, where.folder, row.INDEX, kKIND::BadField,
-                   issue.field + " " + issue.problem);
+            Report(kDirectionPath, where.folder, UsableIndex(row.INDEX, issues), kKIND::BadField,
+                   issue.field + " " + issue.problem, Place(i));
         }
         if (!seen.insert(row.INDEX).second) {
             Report(kDirectionPath, where.folder, row.INDEX, kKIND::IndexDuplicate,
@@ -312,17 +356,17 @@ void ContentCheck::ReadOptions() {
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& element = (*list)[i];
         if (!element.is_object()) {
-            Report(
-                kSelectPath, where.folder, 0, kKIND::BadField,
-                "element " + Text(static_cast<int64_t>(i) + 1) + " is not a row object; the game skips it");
+            Report(kSelectPath, where.folder, 0, kKIND::BadField, "is not a row object; the game skips it",
+                   Place(i));
             continue;
         }
         VNSelectData row;
         RecordIssues issues;
         ReadRecord(row, element, issues);
         for (const RecordIssue& issue : issues) {
-            Report(kSelectPath, where.folder, row.SELECT_INDEX, kKIND::BadField,
-                   issue.field + " " + issue.problem);
+            const bool badNumber = issue.field == "SELECT_INDEX";
+            Report(kSelectPath, where.folder, badNumber ? 0 : row.SELECT_INDEX, kKIND::BadField,
+                   issue.field + " " + issue.problem, Place(i));
         }
         if (!seen.insert(row.SELECT_INDEX).second) {
             Report(kSelectPath, where.folder, row.SELECT_INDEX, kKIND::IndexDuplicate,
@@ -347,9 +391,9 @@ void ContentCheck::ReadTextTable(const std::string& path, bool required) {
     table.folder = where.folder;
     for (size_t i = 0; i < list->size(); ++i) {
         const Json& element = (*list)[i];
-        const std::string which = "element " + Text(static_cast<int64_t>(i) + 1);
         if (!element.is_object()) {
-            Report(path, where.folder, 0, kKIND::BadField, which + " is not a row object; the game skips it");
+            Report(path, where.folder, 0, kKIND::BadField, "is not a row object; the game skips it",
+                   Place(i));
             continue;
         }
         TextRowIndex number;
@@ -357,7 +401,7 @@ void ContentCheck::ReadTextTable(const std::string& path, bool required) {
         ReadRecord(number, element, issues);
         if (number.INDEX == INT64_MIN || number.INDEX < INT32_MIN || number.INDEX > INT32_MAX) {
             Report(path, where.folder, 0, kKIND::BadField,
-                   which + " has no usable INDEX (a whole number); the game skips it");
+                   "has no usable INDEX (a whole number); the game skips it", Place(i));
             continue;
         }
         const int id = static_cast<int>(number.INDEX);
@@ -404,6 +448,24 @@ void ContentCheck::ReadSlotTemplate() {
     if (!found || !ReadFile(found->file, text)) return;
     const Json j = ParseJson(text);
     if (!j.is_discarded()) FindSlotCounts(j, m_EyeFrames, m_MouthFrames, m_EmotionFrames);
+}
+
+void ContentCheck::ReadBackgroundTemplate() {
+    std::optional<Located> found = Find(kBackgroundTemplatePath, {".json"});
+    std::string text;
+    if (!found || !ReadFile(found->file, text)) return;
+    const Json j = ParseJson(text);
+    if (!j.is_object()) return;
+    auto components = j.find("components");
+    if (components == j.end() || !components->is_array()) return;
+    for (const Json& c : *components) {
+        if (!c.is_object() || c.value("type", std::string()) != "UIBackground") continue;
+        auto list = c.find("stretchTextures");
+        if (list == c.end() || !list->is_array()) continue;
+        for (const Json& name : *list) {
+            if (name.is_string()) m_StretchBackgrounds.insert(name.get<std::string>());
+        }
+    }
 }
 
 const std::optional<std::set<std::string>>& ContentCheck::AtlasSprites(const std::string& atlasName) {
@@ -516,6 +578,7 @@ void ContentCheck::CheckEpisode(const std::string& name) {
     }
 
     CheckAssets(episode);
+    CheckLooks(episode);
     CheckLines(episode, walk.Captions());
     // The episode's findings in record order, so a writer reads the file top to bottom.
     std::stable_sort(m_Findings.begin() + static_cast<std::ptrdiff_t>(firstFinding), m_Findings.end(),
@@ -527,24 +590,22 @@ void ContentCheck::ReadRecords(Episode& episode, const Json& list) {
     const RecordReadOptions rules{.oneObjectAsList = true};
     for (size_t i = 0; i < list.size(); ++i) {
         const Json& element = list[i];
-        const std::string which = "element " + Text(static_cast<int64_t>(i) + 1);
         if (!element.is_object()) {
             Report(episode.file, episode.folder, 0, kKIND::BadField,
-                   which + " is not a record object; the game skips it");
+                   "is not a record object; the game skips it", Place(i));
             continue;
         }
         VNStoryData record;
         RecordIssues issues;
         ReadRecord(record, element, issues, rules);
-        bool badIndex = false;
+        const int index = UsableIndex(record.INDEX, issues);
         for (const RecordIssue& issue : issues) {
-            badIndex = badIndex || issue.field == "INDEX";
-            Report(episode.file, episode.folder, record.INDEX, kKIND::BadField,
-                   issue.field + " " + issue.problem);
+            Report(episode.file, episode.folder, index, kKIND::BadField, issue.field + " " + issue.problem,
+                   Place(i));
         }
-        if (record.INDEX <= 0 && !badIndex) {
+        if (record.INDEX <= 0 && !HasIssue(issues, "INDEX")) {
             Report(episode.file, episode.folder, 0, kKIND::BadField,
-                   which + " has INDEX " + Text(record.INDEX) + "; records are numbered from 1");
+                   "has INDEX " + Text(record.INDEX) + "; records are numbered from 1", Place(i));
         }
         episode.records.push_back(std::move(record));
     }
@@ -737,6 +798,52 @@ void ContentCheck::CheckAssets(const Episode& episode) {
     }
 }
 
+std::optional<float> ContentCheck::BackgroundWidth(const std::string& name) {
+    auto it = m_BackgroundWidths.find(name);
+    if (it != m_BackgroundWidths.end()) return it->second;
+    std::optional<float> width;
+    if (!UnsafeName(name)) {
+        if (std::optional<Located> found = Find(SpriteManager::BackgroundPath(name), {".png"})) {
+            if (std::optional<int> w = PngWidth(found->file)) {
+                width = static_cast<float>(*w);
+                // A picture on the layer's stretch list is shown at least the layer's width.
+                if (m_StretchBackgrounds.count(name))
+                    width = std::max(*width, static_cast<float>(UIBaseBackground::kIMAGE_MIN_WIDTH));
+            }
+        }
+    }
+    return m_BackgroundWidths.emplace(name, width).first->second;
+}
+
+void ContentCheck::CheckLooks(const Episode& episode) {
+    using kEFFECT = VNBackgroundData::kEFFECT;
+    const float screen = UIBaseBackground::kLOOK_SCREEN_WIDTH;
+    std::string shown;  // the background on screen: a record without a name keeps the last one
+    std::set<std::string> warned;
+    for (const VNStoryData& r : episode.records) {
+        if (!r.BG.IMAGE_NAME.empty()) shown = r.BG.IMAGE_NAME;
+        const kEFFECT effect = r.BG.EFFECT;
+        if (effect != kEFFECT::LookLeft && effect != kEFFECT::LookRight && effect != kEFFECT::LookAround)
+            continue;
+        if (shown.empty() || warned.count(shown + "|" + std::string(EnumName(effect)))) continue;
+        const std::optional<float> width = BackgroundWidth(shown);
+        if (!width) continue;  // a missing picture is reported as such
+        const float uncovered = screen * 0.5f - (*width * 0.5f - UIBaseBackground::LookOffsetFor(*width));
+        if (uncovered <= 0.0f) continue;
+        warned.insert(shown + "|" + std::string(EnumName(effect)));
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "%s pans the background %s (%.0f wide) by a quarter of its width, so %.0f units at "
+                      "the screen's %s show no picture; draw it at least %.0f wide",
+                      std::string(EnumName(effect)).c_str(), Quote(shown).c_str(), *width, uncovered,
+                      effect == kEFFECT::LookLeft    ? "left edge"
+                      : effect == kEFFECT::LookRight ? "right edge"
+                                                     : "left and right edges",
+                      screen * 2.0f);
+        Report(episode.file, episode.folder, r.INDEX, kKIND::LookEdge, text);
+    }
+}
+
 void ContentCheck::CheckLines(const Episode& episode, const std::set<int>& captions) {
     const std::vector<std::string>& languages = Languages();
     for (const VNStoryData& r : episode.records) {
@@ -798,6 +905,133 @@ void ContentCheck::CheckTexts() {
             if (table.rows.count(code)) continue;  // a row lacking a language was reported when read
             Report(table.file, table.folder, code, kKIND::MissingText,
                    "text " + Text(code) + " is missing; it is " + use);
+        }
+    }
+}
+
+namespace {
+
+// Whether a text shows a letter once its markup is taken away (a version "0.1.0" or "12/240" does not).
+bool HasLetter(std::string_view text) {
+    const std::string shown = StripMarkup(text);
+    for (size_t i = 0; i < shown.size();) {
+        const char32_t cp = Utf8::DecodeNext(shown, i);
+        if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || cp >= 0x80) return true;
+    }
+    return false;
+}
+
+// One node of a template as the template check walks it.
+struct TemplateNode {
+    const Json* json = nullptr;
+    std::string path;  // from the template's root: "Window/TitleBar/Title" ("" for the root)
+};
+
+std::string ChildPath(const std::string& parent, const Json& child) {
+    const std::string name = child.is_object() ? child.value("name", std::string()) : std::string();
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+}  // namespace
+
+void ContentCheck::CheckTemplates() {
+    // Every template once, from the first folder that has it.
+    std::map<std::string, Located> templates;
+    for (const std::string& folder : m_Folders) {
+        std::error_code ec;
+        const fs::path root = fs::path(folder) / kTemplateFolder;
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code fileError;
+            if (!it->is_regular_file(fileError) || it->path().extension() != ".json") continue;
+            const std::string path = fs::path(kTemplateFolder)
+                                         .append(fs::relative(it->path(), root, fileError).string())
+                                         .generic_string();
+            templates.emplace(path, Located{folder, it->path().string()});
+        }
+    }
+    const TextTable* local = nullptr;
+    const TextTable* bundle = nullptr;
+    for (const TextTable& t : m_TextTables) {
+        if (t.file == kLocalTextPath) local = &t;
+        if (t.file == kBundleTextPath) bundle = &t;
+    }
+    for (const auto& [path, where] : templates) {
+        std::string text;
+        if (!ReadFile(where.file, text)) continue;
+        const Json root = ParseJson(text);
+        if (!root.is_object()) continue;  // the screen's own loader reports a broken template
+        ++m_Summary.templates;
+        // Nodes in order, and every node path a component names (code fills those labels).
+        std::vector<TemplateNode> nodes;
+        std::set<std::string> named;
+        std::map<std::string, std::pair<int, bool>> filled;  // label node -> (text code, local table)
+        std::vector<TemplateNode> stack{{&root, ""}};
+        while (!stack.empty() && nodes.size() < 100000) {
+            const TemplateNode n = stack.back();
+            stack.pop_back();
+            nodes.push_back(n);
+            if (auto comps = n.json->find("components"); comps != n.json->end() && comps->is_array()) {
+                for (const Json& c : *comps) {
+                    if (!c.is_object()) continue;
+                    const bool initializer = c.value("type", std::string()) == "TextInitializer";
+                    for (const auto& [key, value] : c.items()) {
+                        if (key == "type" || !value.is_string()) continue;
+                        const std::string& ref = value.get_ref<const std::string&>();
+                        const std::string target = ref.empty()      ? n.path
+                                                   : n.path.empty() ? ref
+                                                                    : n.path + "/" + ref;
+                        if (initializer && key != "label") continue;
+                        named.insert(target);
+                    }
+                    if (initializer) {
+                        const std::string label = c.value("label", std::string());
+                        const std::string target = label.empty()    ? n.path
+                                                   : n.path.empty() ? label
+                                                                    : n.path + "/" + label;
+                        const auto code = c.find("textCode");
+                        const bool isLocal = c.value("textType", std::string("Bundle")) == "Local";
+                        filled[target] = {code != c.end() && code->is_number_integer() ? code->get<int>() : 0,
+                                          isLocal};
+                    }
+                }
+            }
+            if (auto children = n.json->find("children"); children != n.json->end() && children->is_array()) {
+                for (auto it = children->rbegin(); it != children->rend(); ++it) {
+                    if (it->is_object()) stack.push_back({&*it, ChildPath(n.path, *it)});
+                }
+            }
+        }
+        for (const TemplateNode& n : nodes) {
+            const auto comps = n.json->find("components");
+            if (comps == n.json->end() || !comps->is_array()) continue;
+            for (const Json& c : *comps) {
+                if (!c.is_object()) continue;
+                const std::string type = c.value("type", std::string());
+                const char* key = type == "Label" ? "text" : type == "InputField" ? "defaultText" : nullptr;
+                if (!key) continue;
+                const auto value = c.find(key);
+                if (value == c.end() || !value->is_string() ||
+                    !HasLetter(value->get_ref<const std::string&>()))
+                    continue;
+                const std::string shown = Quote(value->get_ref<const std::string&>());
+                const std::string node = "node " + Quote(n.path.empty() ? "(root)" : n.path);
+                if (auto f = filled.find(n.path); f != filled.end() && type == "Label") {
+                    const auto [code, isLocal] = f->second;
+                    const TextTable* table = isLocal ? local : bundle;
+                    if (table && table->rows.count(code))
+                        continue;  // a row lacking a language is reported by the table
+                    Report(path, where.folder, 0, kKIND::TemplateText,
+                           node + ": the text " + shown + " comes from text " + Text(code) + ", which " +
+                               (isLocal ? kLocalTextPath : kBundleTextPath) + " does not have");
+                    continue;
+                }
+                if (named.count(n.path)) continue;  // the screen's code sets this text
+                Report(path, where.folder, 0, kKIND::TemplateText,
+                       node + ": the text " + shown +
+                           " is written into the template, so every language shows it "
+                           "as it is; give the node a TextInitializer with its code in " +
+                           kLocalTextPath);
+            }
         }
     }
 }

@@ -33,7 +33,10 @@
 // in every text table present), rows of a text table lacking a language, and lines that exist in
 // some language but not in another (a record with a speaker, a line or an option caption needs all
 // four: KOREAN, ENGLISH, SPANISH, RUSSIAN); repeated rows in the tables, and choice-table rows whose
-// group no episode asks.
+// group no episode asks; texts written into screen templates (Prefabs/**/*.json) that come from no
+// text table (CheckTemplates). Warnings (the content works but shows something a writer would not want):
+// a look effect (LookLeft, LookRight, LookAround) on a background less than twice the screen's
+// width, which uncovers the screen's edge while it pans (UIBaseBackground::LookOffsetFor).
 // Thread rule: one object per thread; it reads files and touches no game state.
 #pragma once
 
@@ -61,6 +64,7 @@ struct ContentCheckSummary {
     int options = 0;     // choice-table rows
     int texts = 0;       // text rows over all text tables
     int tableRows = 0;   // rows of the static and server tables
+    int templates = 0;   // screen templates read (Prefabs/**/*.json)
 };
 
 class ContentCheck {
@@ -109,14 +113,17 @@ private:
     // The parsed JSON list of a content file; none when it is missing (reported when `required`),
     // unreadable or not a list (reported).
     std::optional<Json> ReadList(const std::string& path, bool required, Located& where);
+    // `position`: the record's place in the file's list (from 1), for a record without a usable INDEX.
     void Report(const std::string& file, const std::string& folder, int index, ContentFinding::kKIND kind,
-                std::string message);
+                std::string message, int position = 0);
 
     // ---- tables
     void ReadDirections();
     void ReadOptions();
     void ReadTextTable(const std::string& path, bool required);
     void ReadSlotTemplate();
+    // The background layer's stretch list ("Prefabs/UI/Story/UIBackground"), when a folder has it.
+    void ReadBackgroundTemplate();
     // The sprite names of an atlas ("Atlas/{name}"); none when the atlas is missing or unreadable.
     const std::optional<std::set<std::string>>& AtlasSprites(const std::string& atlasName);
 
@@ -127,6 +134,12 @@ private:
     void CheckNumbering(const Episode& episode);
     void CheckAssets(const Episode& episode);
     void CheckLines(const Episode& episode, const std::set<int>& captions);
+    // Look effects (LookLeft, LookRight, LookAround) on a background too narrow to cover the screen
+    // while it pans: a warning, once per episode, background and effect.
+    void CheckLooks(const Episode& episode);
+    // The width a background is shown at (a PNG's width, the stretch minimum applied); none when
+    // it is missing or not a PNG.
+    std::optional<float> BackgroundWidth(const std::string& name);
     // Notes a missing asset under `key` (once per episode; later uses are counted) unless `present`.
     void NeedAsset(std::vector<MissingAsset>& assets, std::map<std::string, size_t>& byKey,
                    ContentFinding::kKIND kind, int index, const std::string& key, bool present,
@@ -136,6 +149,10 @@ private:
     void CheckDirections();
     void CheckOptions();
     void CheckTexts();
+    // Texts written into screen templates: a label's text or an input field's hint with a letter in
+    // it needs a TextInitializer on its node whose code the text table has; a text the screen's
+    // code sets (its node is named by a component field of the node or one above it) is left alone.
+    void CheckTemplates();
     void CheckGameSounds();
     void CheckTables();
 
@@ -155,6 +172,9 @@ private:
     int m_EyeFrames = 2;      // eye frames of a character slot
     int m_MouthFrames = 2;    // mouth frames of a character slot
     int m_EmotionFrames = 2;  // emotion sprites of a character slot
+
+    std::map<std::string, std::optional<float>> m_BackgroundWidths;  // by background name
+    std::set<std::string> m_StretchBackgrounds;                      // the background layer's stretch list
 
     std::set<std::string> m_EpisodesRead;      // direction names of the episodes checked
     std::set<int> m_GroupsAsked;               // choice groups some episode asks

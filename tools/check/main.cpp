@@ -3,11 +3,13 @@
 //   quillmoth-check [--quiet] FOLDER...
 //
 // FOLDER: a content folder laid out like the game's resources (resources/, gamedata/); with several,
-// a path is taken from the first folder that has it. Every problem is printed as one line
-// "FILE:INDEX: message" (INDEX is the record's or row's number, 0 for the whole file), then a
-// summary line. --quiet leaves out the summary, so a clean check prints nothing.
-// Exit status: 0 nothing wrong, 1 problems found, 2 bad arguments (an unknown option, no folder, a
-// folder that does not exist).
+// a path is taken from the first folder that has it. Every problem is printed as one line in the
+// writers' tools' shared format (content/ContentFinding.h): "FILE: record INDEX: message", "FILE:
+// element N: message" for a record without a usable INDEX, "FILE: message" for the whole file;
+// warnings start with "warning: ". Then a summary line. --quiet leaves out the summary, so a clean
+// check prints nothing.
+// Exit status: 0 nothing wrong (warnings alone leave it 0), 1 problems found, 2 bad arguments (an
+// unknown option, no folder, a folder that does not exist).
 // Thread rule: main thread only (a single-threaded tool).
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 
 #include "check/ContentCheck.h"
 #include "game/PlatformSetup.h"
+#include "platform/args.h"
 
 using namespace Quillmoth;
 
@@ -34,34 +37,23 @@ int main(int argc, char** argv) {
     InstallPlatformImplementations();
     bool quiet = false;
     std::vector<std::string> folders;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--quiet" || arg == "-q") {
-            quiet = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "quillmoth-check: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        } else {
-            std::error_code ec;
-            if (!std::filesystem::is_directory(arg, ec)) {
-                std::fprintf(stderr, "quillmoth-check: %s is not a folder\n", arg.c_str());
-                return 2;
-            }
-            folders.push_back(arg);
-        }
+    ArgParser args("quillmoth-check", kUsage);
+    args.Flag("--quiet", quiet, "-q");
+    args.Plain(folders, 1, 1000000, "folder");
+    if (const ArgParser::Outcome outcome = args.Parse(argc, argv); outcome != ArgParser::Outcome::Run) {
+        return args.FinishWithUsage(outcome);
     }
-    if (folders.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            return args.Refuse(ArgParser::Shown(folder) + " is not a folder");
+        }
     }
 
     ContentCheck check(folders);
     const std::vector<ContentFinding> findings = check.Run();
     for (const ContentFinding& f : findings) {
-        std::printf("%s:%d: %s\n", f.Location().c_str(), f.index, f.message.c_str());
+        std::printf("%s%s\n", f.IsWarning() ? "warning: " : "", f.Text().c_str());
     }
     if (!quiet) {
         const ContentCheckSummary& s = check.Summary();
@@ -74,7 +66,12 @@ int main(int argc, char** argv) {
             std::map<std::string, int> byKind;
             for (const ContentFinding& f : findings)
                 ++byKind[std::string(EnumName(f.kind))];
-            std::printf("%zu problem%s (", findings.size(), findings.size() == 1 ? "" : "s");
+            size_t warnings = 0;
+            for (const ContentFinding& f : findings)
+                warnings += f.IsWarning();
+            const size_t problems = findings.size() - warnings;
+            std::printf("%zu problem%s, %zu warning%s (", problems, problems == 1 ? "" : "s", warnings,
+                        warnings == 1 ? "" : "s");
             bool first = true;
             for (const auto& [kind, n] : byKind) {
                 std::printf("%s%d %s", first ? "" : ", ", n, kind.c_str());
@@ -83,5 +80,8 @@ int main(int argc, char** argv) {
             std::printf(")\n");
         }
     }
-    return findings.empty() ? 0 : 1;
+    for (const ContentFinding& f : findings) {
+        if (!f.IsWarning()) return 1;
+    }
+    return 0;
 }

@@ -3,11 +3,10 @@
 //   quillmoth-demo                       window until closed (Escape quits)
 //   quillmoth-demo --headless [--frames N] [--shot FILE.png]
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "demo/DemoScene.h"
+#include "platform/args.h"
 #include "platform/ffmpeg/FfmpegVideo.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/sdl/SdlApp.h"
@@ -21,15 +20,14 @@ int main(int argc, char** argv) {
     bool headless = false;
     long frames = 0;
     std::string shot;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--headless")) headless = true;
-        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atol(argv[++i]);
-        else if (!std::strcmp(argv[i], "--shot") && i + 1 < argc) shot = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: quillmoth-demo [--headless] [--frames N] [--shot FILE.png]\n");
-            return 2;
-        }
+    ArgParser args("quillmoth-demo", "usage: quillmoth-demo [--headless] [--frames N] [--shot FILE.png]\n");
+    args.Flag("--headless", headless);
+    args.Whole("--frames", frames, 1, 100000000);
+    args.Text("--shot", shot);
+    if (const ArgParser::Outcome outcome = args.Parse(argc, argv); outcome != ArgParser::Outcome::Run) {
+        return args.FinishWithUsage(outcome);
     }
+    if (!headless && !shot.empty()) return args.Refuse("--shot needs --headless");
     if (headless) {
         HeadlessEngine h;
         if (!shot.empty() && !h.EnableDrawing()) return 1;

@@ -6,8 +6,7 @@
 #include "preview/PreviewSession.h"
 #include "game/GameComponents.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -24,8 +23,10 @@
 #include "data/DataManager.h"
 #include "game/GameSeams.h"
 #include "game/Initialization.h"
+#include "platform/args.h"
 #include "platform/log.h"
 #include "platform/touch.h"
+#include "platform/utf8.h"
 #include "presentation/SoundManager.h"
 #include "story/EpisodeReader.h"
 #include "story/StoryManager.h"
@@ -43,84 +44,45 @@ namespace fs = std::filesystem;
 const char* const kPreviewUsage =
     "usage: quillmoth-preview [--headless] [--dt SECONDS] [--tap-every FRAMES] [--max-frames N]\n"
     "                         [--stuck-taps N] [--shots DIR] [--shot-every-record] [--resources DIR]\n"
-    "                         [--lang LANGUAGE] [--name PLAYER_NAME] EPISODE_FILE\n";
-
-namespace {
-
-// A whole number from `text` in [lo, hi]; false for anything else.
-bool ParseLong(const char* text, long lo, long hi, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-}  // namespace
+    "                         [--lang LANGUAGE] [--name PLAYER_NAME] [--from INDEX] EPISODE_FILE\n";
 
 bool ParsePreviewArguments(int argc, const char* const* argv, PreviewOptions& o, std::string& error) {
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        long n = 0;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--shot-every-record") {
-            o.shotEveryRecord = true;
-        } else if (a == "--dt" && hasValue) {
-            char* end = nullptr;
-            const char* text = argv[++i];
-            o.dt = std::strtod(text, &end);
-            if (end == text || *end != '\0' || !(o.dt > 0.0 && o.dt <= 1.0)) {
-                error =
-                    "--dt wants seconds per frame above 0 and at most 1, got \"" + std::string(text) + "\"";
-                return false;
-            }
-        } else if (a == "--tap-every" && hasValue) {
-            if (!ParseLong(argv[++i], 2, 1000000, n)) {
-                error =
-                    "--tap-every wants a number of frames of at least 2 (a tap is down in one frame "
-                    "and up in the next)";
-                return false;
-            }
-            o.tapEvery = static_cast<int>(n);
-        } else if (a == "--max-frames" && hasValue) {
-            if (!ParseLong(argv[++i], 1, 100000000, n)) {
-                error = "--max-frames wants a number of at least 1";
-                return false;
-            }
-            o.maxFrames = n;
-        } else if (a == "--stuck-taps" && hasValue) {
-            if (!ParseLong(argv[++i], 1, 1000000, n)) {
-                error = "--stuck-taps wants a number of at least 1";
-                return false;
-            }
-            o.stuckTaps = static_cast<int>(n);
-        } else if (a == "--shots" && hasValue) {
-            o.shotsDir = argv[++i];
-        } else if (a == "--resources" && hasValue) {
-            o.resources = argv[++i];
-        } else if (a == "--lang" && hasValue) {
-            o.language = argv[++i];
-        } else if (a == "--name" && hasValue) {
-            o.playerName = argv[++i];
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option or missing value: " + a;
+    ArgParser args("quillmoth-preview", kPreviewUsage);
+    long tapEvery = o.tapEvery, stuckTaps = o.stuckTaps, from = o.from;
+    std::vector<std::string> plain;
+    args.Flag("--headless", o.headless);
+    args.Flag("--shot-every-record", o.shotEveryRecord);
+    args.Number("--dt", o.dt, 0.0, 1.0, true);
+    args.Whole("--tap-every", tapEvery, 2, 1000000);
+    args.Whole("--max-frames", o.maxFrames, 1, 100000000);
+    args.Whole("--stuck-taps", stuckTaps, 1, 1000000);
+    args.Whole("--from", from, 1, INT32_MAX);
+    args.Text("--shots", o.shotsDir);
+    args.Text("--resources", o.resources);
+    args.Text("--lang", o.language);
+    args.Text("--name", o.playerName);
+    args.Plain(plain, 1, 1, "episode file");
+    o.help = false;
+    switch (args.Parse(argc, argv)) {
+        case ArgParser::Outcome::Help:
+            o.help = true;
+            error.clear();
             return false;
-        } else {
-            positional.push_back(a);
-        }
+        case ArgParser::Outcome::Error:
+            error = args.Message();
+            if (error.find("--tap-every") == 0) error += " (a tap is down in one frame and up in the next)";
+            return false;
+        case ArgParser::Outcome::Run:
+            break;
     }
-    if (positional.size() != 1) {
-        error = positional.empty() ? "no episode file given" : "one episode file at a time";
-        return false;
-    }
+    o.tapEvery = static_cast<int>(tapEvery);
+    o.stuckTaps = static_cast<int>(stuckTaps);
+    o.from = static_cast<int>(from);
     if (o.shotEveryRecord && o.shotsDir.empty()) {
         error = "--shot-every-record needs --shots DIR";
         return false;
     }
-    o.episode = positional[0];
+    o.episode = plain[0];
     return true;
 }
 
@@ -188,48 +150,91 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
 
 }  // namespace
 
+static EpisodeText ReadEpisodeFileRaw(const fs::path& file);
+
 EpisodeText ReadEpisodeFile(const fs::path& file) {
+    EpisodeText out = ReadEpisodeFileRaw(file);
+    // Paths and parser messages may carry any bytes (a binary file's): one readable line.
+    out.error = Utf8::Escape(out.error);
+    return out;
+}
+
+static EpisodeText ReadEpisodeFileRaw(const fs::path& file) {
     EpisodeText out;
     const std::string name = file.string();
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
-        out.error = "the episode file \"" + name + "\" does not exist";
+        out.error = ContentFinding::Format(name, 0, 0, "does not exist");
         return out;
     }
     const std::optional<std::string> text = ReadWholeFile(file);
     if (!text) {
-        out.error = "the episode file \"" + name + "\" cannot be read";
+        out.error = ContentFinding::Format(name, 0, 0, "cannot be read");
         return out;
     }
     if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
-        out.error = "the episode file \"" + name + "\" is empty";
+        out.error = ContentFinding::Format(name, 0, 0, "is empty");
         return out;
     }
     SyntaxCheck check;
     nlohmann::json::sax_parse(*text, &check);
     if (!check.m_Error.empty()) {
-        out.error = "the episode file \"" + name + "\" is not valid JSON: " + check.m_Error;
+        out.error = ContentFinding::Format(name, 0, 0, "is not valid JSON: " + check.m_Error);
         return out;
     }
     if (check.m_TopKind != 1) {
-        out.error = "the episode file \"" + name + "\" must hold a list of records ([ {...}, {...} ])";
+        out.error = ContentFinding::Format(name, 0, 0, "must hold a list of records ([ {...}, {...} ])");
         return out;
     }
-    std::optional<std::vector<VNStoryData>> records = ReadEpisode(*text, name);
+    RecordIssues issues;
+    std::optional<std::vector<VNStoryData>> records = ReadEpisode(*text, name, &issues);
     if (!records || records->empty()) {
-        out.error = "the episode file \"" + name + "\" has no records";
+        out.error = ContentFinding::Format(name, 0, 0, "has no records");
         return out;
+    }
+    bool unnumbered = false;
+    for (const VNStoryData& r : *records)
+        unnumbered = unnumbered || r.INDEX <= 0;
+    // A record that cannot be read (not an object, no usable INDEX) would never play, and the
+    // records after it would seem to end the episode: the file is refused, naming that record.
+    out.findings = PlaceRecordIssues(name, *text, issues, unnumbered);
+    for (const ContentFinding& f : out.findings) {
+        if (f.index == 0 && f.position > 0) {
+            out.error = f.Text() + "; this record cannot be played";
+            return out;
+        }
     }
     bool hasFirst = false;
     for (const VNStoryData& r : *records)
         hasFirst = hasFirst || r.INDEX == 1;
     if (!hasFirst) {
-        out.error = "the episode file \"" + name + "\" has no record with INDEX 1 (the episode starts there)";
+        out.error =
+            ContentFinding::Format(name, 0, 0, "has no record with INDEX 1 (the episode starts there)");
         return out;
     }
     out.records = std::move(*records);
     return out;
 }
+
+namespace {
+
+// The reader's field problems, one line each in the tools' shared format (the refusing one, if
+// any, is the error instead).
+void ReportFindings(const EpisodeText& episode) {
+    for (const ContentFinding& f : episode.findings) {
+        if (!episode.error.empty() && f.index == 0 && f.position > 0) continue;
+        Log::Warning(f.Text());
+    }
+}
+
+bool HasRecord(const std::vector<VNStoryData>& records, int index) {
+    for (const VNStoryData& r : records) {
+        if (r.INDEX == index) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 // ==== setting up the story scene ===================================================================
 
@@ -330,8 +335,15 @@ bool PreviewSession::Start() {
     m_EpisodeStamp = StampOf(m_EpisodePath);
     m_SelectStamp = StampOf(m_SelectPath);
     m_NextPoll = engine->Time().realTime + 0.5;
+    ReportFindings(episode);
     if (!episode.error.empty()) {
         m_Error = episode.error;
+        return false;
+    }
+    if (m_Options.from > 1 && !HasRecord(episode.records, m_Options.from)) {
+        m_Error = ContentFinding::Format(
+            m_EpisodePath.string(), 0, 0,
+            "has no record with INDEX " + std::to_string(m_Options.from) + " to start from (--from)");
         return false;
     }
     UseEpisode(std::move(episode.records));
@@ -419,7 +431,13 @@ void PreviewSession::Play() {
     m_LastSeen = 0;
     m_StateSeen = 0;
     m_TapsWithoutChange = 0;
-    sm->Play(StoryManager::kSCRIPT_TYPE::Script);
+    if (m_Options.from > 1 && sm->TryGetStoryData(m_Options.from)) {
+        // The screen of that record as the records before it leave it, with no option taken.
+        const std::vector<int> none;
+        sm->PlayFollowing(m_Options.from, &none, StoryManager::kSCRIPT_TYPE::Script);
+    } else {
+        sm->Play(StoryManager::kSCRIPT_TYPE::Script);
+    }
     Observe();
 }
 
@@ -486,6 +504,7 @@ bool PreviewSession::Reload() {
     m_EpisodeStamp = StampOf(m_EpisodePath);
     m_SelectStamp = StampOf(m_SelectPath);
     EpisodeText episode = ReadEpisodeFile(m_EpisodePath);
+    ReportFindings(episode);
     if (!episode.error.empty()) {
         m_Error = episode.error + "; the episode plays on as it was";
         return false;

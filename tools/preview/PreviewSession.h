@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ContentFinding.h"
 #include "data/VNStoryData.h"
 #include "platform/engine.h"
 
@@ -45,21 +46,27 @@ struct PreviewOptions {
     std::string resources;         // a writer's resource folder searched before the built-in one
     std::string language;          // language to read the lines in ("English"); "" for the device's
     std::string playerName = "Alex";  // the name lines call the player by ("{0}")
+    int from = 1;                  // INDEX of the record the episode starts at
     std::string episode;           // the episode: a file path, or a name under Scripts/Story/
+    bool help = false;             // --help was asked: print the usage and leave
 };
 
-// Reads the command line; false with `error` set when it does not make a run.
+// Reads the command line; false with `error` set when it does not make a run (false with no error
+// and `help` set for --help).
 bool ParsePreviewArguments(int argc, const char* const* argv, PreviewOptions& options, std::string& error);
 extern const char* const kPreviewUsage;
 
 // An episode file read and checked for the preview.
 struct EpisodeText {
-    std::vector<VNStoryData> records;  // in file order
-    std::string error;                 // why the file cannot be previewed; "" when it can
+    std::vector<VNStoryData> records;     // in file order
+    std::string error;                    // why the file cannot be previewed; "" when it can
+    std::vector<ContentFinding> findings;  // the reader's field problems, in the tools' shared format
 };
 // Reads an episode file from disk with the game's reader. A file that is missing, empty, not JSON
-// (the message names the line and column), not a list, without records or without a record 1 is
-// refused with a message a writer can act on.
+// (the message names the line and column), not a list, without records, without a record 1, or
+// with a record that cannot be read (an element that is not an object, an INDEX that is not a
+// whole number above 0: the message names its place) is refused with a message a writer can act
+// on, bytes that are not UTF-8 escaped. Wrong-typed fields of readable records are findings.
 EpisodeText ReadEpisodeFile(const std::filesystem::path& file);
 
 class PreviewSession {
@@ -81,8 +88,8 @@ public:
     // Reloads when the episode file (or the SELECT.json beside it) changed since it was read;
     // true when it reloaded.
     bool ReloadIfChanged();
-    // Plays the episode again from record 1 (after its end, or at the writer's wish); false while
-    // the fade that closes an episode runs.
+    // Plays the episode again from the record it started at (--from, else 1), after its end or at
+    // the writer's wish; false while the fade that closes an episode runs.
     bool Restart();
 
     // ---- taps

@@ -5,7 +5,7 @@
 //                                                  start again, Escape to leave; saving the file
 //                                                  reloads it at the record on screen
 //   quillmoth-preview --headless [--dt S] [--tap-every FRAMES] [--max-frames N] [--stuck-taps N]
-//                     [--shots DIR] [--shot-every-record] EPISODE_FILE
+//                     [--shots DIR] [--shot-every-record] [--from INDEX] EPISODE_FILE
 //                                                  plays to the end with a tap every few frames
 // Both take --resources DIR (searched before the built-in resources) and --lang LANGUAGE.
 // EPISODE_FILE is a path, or a name under the resources' Scripts/Story/. Exit codes: PreviewRun.h.
@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     PreviewOptions options;
     std::string error;
     if (!ParsePreviewArguments(argc, argv, options, error)) {
+        if (options.help) {
+            std::fputs(kPreviewUsage, stdout);
+            return 0;
+        }
         std::fprintf(stderr, "quillmoth-preview: %s\n%s", error.c_str(), kPreviewUsage);
         return 2;
     }

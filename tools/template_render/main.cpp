@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,7 @@
 #include "game/GameComponents.h"
 #include "game/GameSeams.h"
 #include "game/PlatformSetup.h"
+#include "platform/args.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/layout.h"
 #include "platform/log.h"
@@ -77,60 +79,38 @@ bool ParseHex(const char* text, Color& out) {
     return true;
 }
 
-// False (after printing why) for arguments that do not make a run.
-bool ParseArguments(int argc, char** argv, Options& o) {
-    std::string positional[2];
-    int count = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(a, "--resources") && hasValue) {
-            o.resources = argv[++i];
-        } else if (!std::strcmp(a, "--size") && hasValue) {
-            if (!ParseSize(argv[++i], o.width, o.height)) {
-                std::fprintf(stderr,
-                             "quillmoth-render: --size wants WxH (16 to 8192 pixels each), got \"%s\"\n",
-                             argv[i]);
-                return false;
-            }
-        } else if (!std::strcmp(a, "--frames") && hasValue) {
-            o.frames = std::atoi(argv[++i]);
-            if (o.frames < 1) {
-                std::fprintf(stderr, "quillmoth-render: --frames wants a number of at least 1\n");
-                return false;
-            }
-        } else if (!std::strcmp(a, "--dt") && hasValue) {
-            o.dt = std::atof(argv[++i]);
-            if (!(o.dt >= 0.0 && o.dt <= 10.0)) {
-                std::fprintf(stderr, "quillmoth-render: --dt wants seconds from 0 to 10\n");
-                return false;
-            }
-        } else if (!std::strcmp(a, "--background") && hasValue) {
-            if (!ParseHex(argv[++i], o.background)) {
-                std::fprintf(stderr, "quillmoth-render: --background wants #RRGGBB, got \"%s\"\n", argv[i]);
-                return false;
-            }
-        } else if (!std::strcmp(a, "--scene") && hasValue) {
-            o.sceneFile = argv[++i];
-        } else if (!std::strcmp(a, "--strict")) {
-            o.strict = true;
-        } else if (!std::strcmp(a, "--report-unknown")) {
-            o.reportUnknown = true;
-        } else if (a[0] == '-' && a[1] == '-') {
-            std::fprintf(stderr, "quillmoth-render: unknown option or missing value: %s\n", a);
-            return false;
-        } else if (count < 2) {
-            positional[count++] = a;
-        } else {
-            std::fprintf(stderr, "quillmoth-render: too many arguments\n");
-            return false;
-        }
+// Reads the command line: -1 when it makes a run, else the exit status (help or a bad argument,
+// reported by `args`).
+int ParseArguments(int argc, char** argv, Options& o, ArgParser& args) {
+    std::string size, background;
+    long frames = o.frames;
+    std::vector<std::string> plain;
+    args.Text("--resources", o.resources);
+    args.Text("--size", size);
+    args.Whole("--frames", frames, 1, 1000000);
+    args.Number("--dt", o.dt, 0.0, 10.0);
+    args.Text("--background", background);
+    args.Text("--scene", o.sceneFile);
+    args.Flag("--strict", o.strict);
+    args.Flag("--report-unknown", o.reportUnknown);
+    args.Plain(plain, 1, 2, "argument");
+    const ArgParser::Outcome outcome = args.Parse(argc, argv);
+    if (outcome != ArgParser::Outcome::Run) return args.FinishWithUsage(outcome);
+    o.frames = static_cast<int>(frames);
+    if (!size.empty() && !ParseSize(size.c_str(), o.width, o.height)) {
+        return args.Refuse("--size wants WxH (16 to 8192 pixels each), got " + ArgParser::Shown(size));
     }
-    const int wanted = o.sceneFile.empty() ? 2 : 1;
-    if (count != wanted) return false;
-    if (o.sceneFile.empty()) o.templatePath = positional[0];
-    o.output = positional[wanted - 1];
-    return true;
+    if (!background.empty() && !ParseHex(background.c_str(), o.background)) {
+        return args.Refuse("--background wants #RRGGBB, got " + ArgParser::Shown(background));
+    }
+    const size_t wanted = o.sceneFile.empty() ? 2 : 1;
+    if (plain.size() != wanted) {
+        return args.Refuse(o.sceneFile.empty() ? "a TEMPLATE_PATH and an OUT.png are wanted"
+                                               : "with --scene, only an OUT.png is wanted");
+    }
+    if (o.sceneFile.empty()) o.templatePath = plain[0];
+    o.output = plain[wanted - 1];
+    return -1;
 }
 
 // Builds the scene file's node (or nodes) under `root`; false when there is nothing to build.
@@ -164,10 +144,8 @@ int main(int argc, char** argv) {
     // The game's own components, so screen templates render with their layers in place.
     RegisterGameComponents();
     GameSeams::Install();
-    if (!ParseArguments(argc, argv, o)) {
-        std::fprintf(stderr, "%s", kUsage);
-        return 2;
-    }
+    ArgParser args("quillmoth-render", kUsage);
+    if (const int status = ParseArguments(argc, argv, o, args); status >= 0) return status;
 
     // Count warnings while passing every line on to standard error.
     int warnings = 0;
