@@ -93,7 +93,6 @@ protected:
 
     void SetUp() override {
         RegisterGameComponents();
-        VNTools::Initialization();
         UILog::ClearLog();
         UIScript::SetUserNameProvider(nullptr);
         Node* root = h.GetScene().CreateNode("UIRoot");
@@ -112,7 +111,6 @@ protected:
     }
     void TearDown() override {
         UIScript::SetUserNameProvider(nullptr);
-        VNTools::Initialization();
         UILog::ClearLog();
         SpriteManager::DisposeInstance();
         TextManager::DisposeInstance();
@@ -293,7 +291,7 @@ TEST_F(ScriptBoxTest, TheUserNameGoesIntoPlaceholdersOnlyAndEmptyNamesUsePrevNam
 }
 
 TEST_F(ScriptBoxTest, TheDefaultNameIsThePrologueNameInBuiltInResourceMode) {
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     DataManager::Instance()->PrologueName = "Sora";
     VNScriptData d = Line("Morning, {0}.");
     UIScript::CheckUserName(d);
@@ -302,7 +300,7 @@ TEST_F(ScriptBoxTest, TheDefaultNameIsThePrologueNameInBuiltInResourceMode) {
 }
 
 TEST_F(ScriptBoxTest, FaceChipAndNamePlacements) {
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     std::vector<uint8_t> px(40 * 30 * 4, 255);
     h.GetEngine().GetTextures().Put("Textures/FaceChip/3", Texture::FromRGBA(40, 30, px.data()));
     // The layout's placements differ, so a wrong choice shows.
@@ -360,7 +358,7 @@ TEST_F(ScriptBoxTest, NamePlateShowsTheSpeakersNameFromTheTextTable) {
     Show(Line("Hi"));
     EXPECT_EQ(name->Text(), "Yuna (bundle)");
     box->Hide();
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     Show(Line("Hi"));
     EXPECT_EQ(name->Text(), "Yuna");
 }
