@@ -44,7 +44,7 @@ void BM_BusyStoryStep(benchmark::State& state) {
     Log::SetMinimumLevel(LogLevel::Error);
     HeadlessEngine h;
     RegisterGameComponents();
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     Node* ui = h.GetScene().CreateNode("UIRoot");
     ui->SetTag("UIRoot");
     Node* cameraNode = ui->CreateChild("MainCamera");

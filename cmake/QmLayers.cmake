@@ -3,6 +3,8 @@
 # construction, and a call into a higher layer fails to link. The include rule is checked as part of
 # the build (cmake/CheckLayers.cmake): a file may include headers of its own folder and of the
 # folders of the libraries its library links, directly or through others, and nothing else of src/.
+# The link rule is checked as well: each library is linked whole into a program of its own
+# (<name>_link_check) with only the libraries it declares, which fails on any call outside them.
 # System headers of the SDL family, FFmpeg and curl may be included only by the folders that declare
 # them (SYSTEM_HEADERS). docs/layers.md describes the layers.
 
@@ -29,6 +31,10 @@ function(qm_layer_library name folder rank)
         target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
         target_link_libraries(${name} PUBLIC ${L_LINKS} ${L_EXTERNAL})
         add_dependencies(${name} qm_layer_check)
+        # The link check: every object of the library linked whole into a program with only the
+        # libraries it declares, so a call into any other library is an undefined reference.
+        add_executable(${name}_link_check "${CMAKE_SOURCE_DIR}/cmake/LinkCheckMain.cpp")
+        target_link_libraries(${name}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}/src")
@@ -64,4 +70,34 @@ function(qm_write_layer_table file)
         string(APPEND _text "${_folder}|${_rank}|${_allowed}|${_system}\n")
     endforeach()
     file(WRITE "${file}" "${_text}")
+endfunction()
+
+# Checks, once every directory has been read, that no library of the layers links a library of its
+# own or a higher layer (a target_link_libraries added outside qm_layer_library included).
+function(qm_check_layer_links)
+    get_property(_libs GLOBAL PROPERTY QM_LAYER_LIBS)
+    foreach(_lib IN LISTS _libs)
+        get_target_property(_rank ${_lib} QM_LAYER_RANK)
+        get_target_property(_type ${_lib} TYPE)
+        set(_links "")
+        get_target_property(_interface ${_lib} INTERFACE_LINK_LIBRARIES)
+        if(_interface)
+            list(APPEND _links ${_interface})
+        endif()
+        if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(_private ${_lib} LINK_LIBRARIES)
+            if(_private)
+                list(APPEND _links ${_private})
+            endif()
+        endif()
+        foreach(_link IN LISTS _links)
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _link "${_link}")
+            if(TARGET ${_link})
+                get_target_property(_link_rank ${_link} QM_LAYER_RANK)
+                if(_link_rank AND NOT _link_rank LESS _rank)
+                    message(FATAL_ERROR "${_lib} (rank ${_rank}) links ${_link} (rank ${_link_rank}): a library links only lower layers")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
 endfunction()

@@ -24,6 +24,7 @@
 #include "meta/UITitle.h"
 #include "platform/SDebug.h"
 #include "presentation/SoundManager.h"
+#include "story/SelectSupport.h"
 #include "story/StoryManager.h"
 #include "story/VNTools.h"
 
@@ -59,8 +60,12 @@ void Initialization::DefaultInit() {
     data->SetTickSource(&s_Tick);
     data->SetObserver(&s_Observer);
     data->SetLanguageSource([] { return TextManager::Instance()->LanguageName(); });
-    TableManager::Instance()->SetSheetSource(
-        [](const std::string& path) { return VNTools::LoadScriptText(path); });
+    // (from where the story reads: the bundles unless a story manager reads the built-in resources).
+    TableManager::Instance()->SetSheetSource([](const std::string& path) {
+        const bool builtIn = StoryManager::IsResourcesMode();
+        return VNTools::LoadScriptText(path, builtIn ? VNTools::kRESOURCE_PATH::ResourcesFolder
+                                                     : VNTools::kRESOURCE_PATH::AseetBundle);
+    });
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_COMMON_TOAST, 1);
     pools->Create<UIPopUp>(Constants::kPREFAB_UI_POPUP, 1);
@@ -108,6 +113,7 @@ void Initialization::ReStart() {
         StoryManager::DisposeInstance();
         AssetBundleSetting::Reset();
         OverlaySupport::Reset();
+        SelectSupport::Reset();
         GameSeams::Reinstall();
         if (Initialization* s = self.Get()) {
             s->DefaultInit();

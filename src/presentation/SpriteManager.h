@@ -3,7 +3,7 @@
 //
 // Screens and story layers never build a picture path or a sprite name themselves: they call the
 // naming functions below (plain text in, plain text out; they read nothing and load nothing), and
-// load through LoadStoryTexture / LoadAtlas, which follow VNTools::ResourcePath:
+// load through LoadStoryTexture / LoadAtlas, which follow the story's resource mode (StoryHost.h):
 //   - AseetBundle (shipped): pictures come from the content bundle named in the table, file name =
 //     path + ".png"; an atlas "X" is the asset "Atlas/X.asset" of the "Atlas" bundle: the atlas JSON
 //     of platform/atlas.h, whose picture ("image", default "X.png") sits beside it in that bundle.
@@ -123,7 +123,7 @@ public:
 
     // ==== loading ================================================================================
 
-    // Whether pictures come from the built-in resources (VNTools::ResourcePath).
+    // Whether pictures come from the built-in resources (the story's resource mode, StoryHost.h).
     static bool FromResources();
     // The picture at `path` (no extension): from the built-in resources, or from `bundleName` with
     // ".png". None (one warning naming the picture) when it is missing.

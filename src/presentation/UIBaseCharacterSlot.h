@@ -15,7 +15,7 @@
 //   .../Eyes, .../Mouth  groups of frame widgets (m_TextureOfEyes, m_TextureOfMouth)
 //
 // Pictures: "Textures/Character/Char_{CODE}/" + "body_"/"face_"/"eyes_"/"mouth_" + number, loaded
-// through SpriteManager: from the built-in resources when VNTools::ResourcePath is ResourcesFolder,
+// through SpriteManager: from the built-in resources when the story's resource mode is ResourcesFolder,
 // else from the bundle "Character" (".png"). Both go through the engine's texture cache, so a
 // picture used on every step is decoded once. A painted body is kept in the same cache under a name made of
 // the body, the face and the offset: the next step that shows the same character with the same face takes it
@@ -76,7 +76,7 @@ public:
     // prefix + number ("body_3").
     virtual std::string GetImageFileName(kIMAGE_TYPE type, const std::string& prefix, int code) const;
     virtual std::string GetBundleName(kIMAGE_TYPE type, int code) const;
-    // The picture at `path` (folder + file name), from the source VNTools::ResourcePath names
+    // The picture at `path` (folder + file name), from the source the story's resource mode names
     // (SpriteManager::LoadStoryTexture); none, with a warning naming the picture, when it is missing.
     virtual TexturePtr GetResource(kIMAGE_TYPE type, const std::string& path, int code);
 

@@ -207,7 +207,7 @@ void UIBaseScreenEffect::FinishDirection() {
 // ==== the picture =================================================================================
 
 TexturePtr UIBaseScreenEffect::GetResource(const std::string& path) {
-    // SpriteManager follows VNTools::ResourcePath: the built-in resources, or the bundle with ".png".
+    // SpriteManager follows the story's resource mode: the built-in resources, or the bundle with ".png".
     return SpriteManager::Instance()->LoadStoryTexture(kBUNDLE_NAME, path);
 }
 

@@ -2,8 +2,9 @@
 
 #include "app/OverlaySupport.h"
 #include "content/TextManager.h"
+#include "platform/Seam.h"
 #include "platform/log.h"
-#include "story/VNTools.h"
+#include "story/StoryManager.h"
 
 namespace Quillmoth {
 
@@ -38,39 +39,38 @@ bool InRange(SelectSupport::kROUTE route) {
 }  // namespace
 
 bool SelectSupport::HasPurchaseSelect(int selectIndex) {
-    return s_Questions.HasPurchaseSelect ? s_Questions.HasPurchaseSelect(selectIndex) : false;
+    SelectServices* s = Seam<SelectServices>::Get();
+    return s && s->HasPurchaseSelect(selectIndex);
 }
 
 bool SelectSupport::IsObjectItem(int itemCode) {
-    return s_Questions.IsObjectItem ? s_Questions.IsObjectItem(itemCode) : false;
+    SelectServices* s = Seam<SelectServices>::Get();
+    return s && s->IsObjectItem(itemCode);
 }
 
 int64_t SelectSupport::GetItemQty(int itemCode) {
-    return s_Questions.GetItemQty ? s_Questions.GetItemQty(itemCode) : OverlaySupport::GetItemQty(itemCode);
+    SelectServices* s = Seam<SelectServices>::Get();
+    return s ? s->GetItemQty(itemCode) : OverlaySupport::GetItemQty(itemCode);
 }
 
 bool SelectSupport::IsSelectedIndex(int selectIndex) {
-    return s_Questions.IsSelectedIndex ? s_Questions.IsSelectedIndex(selectIndex) : false;
+    SelectServices* s = Seam<SelectServices>::Get();
+    return s && s->IsSelectedIndex(selectIndex);
 }
 
 bool SelectSupport::IsCharacterPopupActive() {
-    return s_Questions.IsCharacterPopupActive ? s_Questions.IsCharacterPopupActive() : false;
-}
-
-void SelectSupport::SetRoute(kROUTE route, Route handler) {
-    if (!InRange(route)) return;
-    s_Routes[static_cast<int>(route)] = std::move(handler);
+    SelectServices* s = Seam<SelectServices>::Get();
+    return s && s->IsCharacterPopupActive();
 }
 
 bool SelectSupport::HasRoute(kROUTE route) {
-    return InRange(route) && static_cast<bool>(s_Routes[static_cast<int>(route)]);
+    SelectServices* s = Seam<SelectServices>::Get();
+    return InRange(route) && s && s->HasRoute(route);
 }
 
 bool SelectSupport::Send(kROUTE route, const VNSelectData& option, std::function<void()> onSuccess) {
     if (!HasRoute(route)) return false;
-    // A copy: the route may replace itself while it runs.
-    Route handler = s_Routes[static_cast<int>(route)];
-    handler(option, std::move(onSuccess));
+    Seam<SelectServices>::Get()->Send(route, option, std::move(onSuccess));
     return true;
 }
 
@@ -84,14 +84,11 @@ void SelectSupport::Refuse(kROUTE route, int selectIndex) {
 
 std::string SelectSupport::ContentText(int code) {
     TextManager* texts = TextManager::Instance();
-    if (VNTools::ResourcePath == VNTools::kRESOURCE_PATH::ResourcesFolder) return texts->GetLocalText(code);
+    if (StoryManager::IsResourcesMode()) return texts->GetLocalText(code);
     return texts->GetBundleText(code);
 }
 
 void SelectSupport::Reset() {
-    s_Questions = {};
-    for (Route& r : s_Routes)
-        r = nullptr;
     OnRefused.Clear();
 }
 

@@ -26,7 +26,13 @@ namespace Quillmoth {
 
 // ==== sound ========================================================================================
 
-bool StoryManager::IsResourcesMode() { return VNTools::ResourcePath == VNTools::kRESOURCE_PATH::ResourcesFolder; }
+bool StoryManager::IsResourcesMode() {
+    return HasInstance() && Instance()->GetResourcePath() == VNTools::kRESOURCE_PATH::ResourcesFolder;
+}
+
+void StoryManager::ResetResourcePath() {
+    SetResourcePath(VNTools::kRESOURCE_PATH::AseetBundle);
+}
 
 float StoryManager::SettingVolume(Channel channel) const {
     const SettingData& s = DataManager::Instance()->GetSettingData();
@@ -141,7 +147,7 @@ void StoryManager::Skip() {
 }
 
 std::optional<std::vector<VNStoryData>> StoryManager::ParseToBundleJson(const std::string& path) {
-    auto text = VNTools::LoadScriptText(path);
+    auto text = VNTools::LoadScriptText(path, GetResourcePath());
     if (!text || text->empty()) return std::nullopt;
     return ReadEpisode(*text, path);
 }
@@ -169,8 +175,8 @@ void StoryManager::AttachSelectLayer(std::vector<VNSelectData> options) {
     OnSelectEvent<UISelect>(Constants::kPREFAB_UI_STORY_SELECT, std::move(options));
 }
 
-std::string StoryManager::LoadTable(const std::string& path) {
-    auto text = VNTools::LoadScriptText(path);
+std::string StoryManager::LoadTable(const std::string& path) const {
+    auto text = VNTools::LoadScriptText(path, GetResourcePath());
     return text ? *text : std::string();
 }
 
@@ -208,14 +214,29 @@ bool StoryManager::EnterLocalStory() {
         Log::Warning("StoryManager: the direction sequence has no prologue to play");
         return false;
     }
-    m_CurrentDirection = *prologue;
+    EnterEpisode(*prologue, VNTools::kRESOURCE_PATH::ResourcesFolder);
+    return true;
+}
+
+bool StoryManager::EnterStory(const DirectionData& direction) {
+    if (IsPlay()) {
+        Log::Warning("StoryManager: \"" + direction.DIRECTION_FILE +
+                     "\" cannot start while an episode plays");
+        return false;
+    }
+    EnterEpisode(direction, VNTools::kRESOURCE_PATH::AseetBundle);
+    return true;
+}
+
+void StoryManager::EnterEpisode(const DirectionData& direction, VNTools::kRESOURCE_PATH from) {
+    SetResourcePath(from);
+    m_CurrentDirection = direction;
     LoadStoryData();
     SoundManager::Instance()->StopBGM();
     GameManager::Instance()->Push<UIStoryOption>(Constants::kPREFAB_UI_STORY_OPTION);
     m_IsReplay = false;
     UILog::ClearLog();
     Play(kSCRIPT_TYPE::Script);
-    return true;
 }
 
 void StoryManager::FinishEpisode(VNStoryData::kESCAPE escapeType, bool giveUp) {

@@ -32,8 +32,8 @@ public:
     // Automatic play changed (a button, or the end of the records): the option bar's mark follows.
     void OnChangedAuto() override;
     bool FinishDirection() override;
-    // Reads one episode text ("Scripts/Story/" + name) from the source VNTools says; none when the
-    // text is missing or empty.
+    // Reads one episode text ("Scripts/Story/" + name) from the resource mode's source; none when
+    // the text is missing or empty.
     std::optional<std::vector<VNStoryData>> ParseToBundleJson(const std::string& path);
     // Copies the vibration setting into the player.
     void UpdateVibrate();
@@ -42,8 +42,12 @@ public:
     // Reads "Scripts/DIRECTION_SEQ" and "Scripts/SELECT" and attaches the story layers in order
     // (choice, background, screen effect, dialogue box, characters, illustrations), all hidden.
     void LoadDefaultResources();
-    // Plays the first Prologue row from the built-in resources; false when there is none.
+    // Plays the first Prologue row from the built-in resources (the resource mode becomes
+    // ResourcesFolder); false when there is none.
     bool EnterLocalStory();
+    // Plays an episode of the direction sequence from the content bundles (the resource mode
+    // becomes AseetBundle); false, with a warning, while an episode plays.
+    bool EnterStory(const DirectionData& direction);
     // The end of an episode: the tap after the last record, or leaving through the option bar.
     void FinishEpisode(VNStoryData::kESCAPE escapeType, bool giveUp) override;
     // Fades out and leaves the episode.
@@ -67,8 +71,12 @@ public:
     // Raised when an episode has been left (after the fade), so the screen that started it can show
     // itself again.
     static inline ClassEvent<> OnLeaveStory;
-    // The story reads from the built-in resources (the local prologue, the writers' preview).
+    // The story manager of the moment reads from the built-in resources (the local prologue, the
+    // writers' preview); false while there is none.
     static bool IsResourcesMode();
+    // Back to the content bundles, the setting of a signed-in player (a restart makes a new story
+    // manager, which starts there too).
+    void ResetResourcePath();
     // The player's name as lines show it ("{0}").
     std::string UserName() const;
     // The sign over the local prologue's last record (see LateUpdate); none while it is not shown.
@@ -85,8 +93,10 @@ private:
     float SettingVolume(Channel channel) const;
     bool FromResources() const { return IsResourcesMode(); }
     // Reads one table text ("Scripts/DIRECTION_SEQ", "Scripts/SELECT") from the current source.
-    static std::string LoadTable(const std::string& path);
+    std::string LoadTable(const std::string& path) const;
     void AttachSelectLayer(std::vector<VNSelectData> options);
+    // Sets the resource mode, reads the episode's records and plays them from the first.
+    void EnterEpisode(const DirectionData& direction, VNTools::kRESOURCE_PATH from);
     void FinishEscape();
     // The local prologue ends at its Prologue marker; once that record has finished showing (the
     // player waits on it, or automatic play stopped there), a sign (kPREFAB_UI_STORY_END_SIGN) says

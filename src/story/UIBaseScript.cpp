@@ -5,7 +5,7 @@
 #include "platform/layout.h"
 #include "platform/log.h"
 #include "platform/utf8.h"
-#include "story/VNTools.h"
+#include "story/StoryManager.h"
 
 namespace Quillmoth {
 
@@ -190,8 +190,7 @@ std::string UIBaseScript::GetText() {
 std::string UIBaseScript::NameText(int nameCode) {
     // The built-in table in built-in-resource mode; the content table otherwise.
     TextManager* texts = TextManager::Instance();
-    if (VNTools::ResourcePath == VNTools::kRESOURCE_PATH::ResourcesFolder)
-        return texts->GetLocalText(nameCode);
+    if (StoryManager::IsResourcesMode()) return texts->GetLocalText(nameCode);
     return texts->GetBundleText(nameCode);
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/TextManager.h"
 #include "data/DataManager.h"
+#include "platform/Seam.h"
 #include "platform/TextFormat.h"
 #include "platform/layout.h"
 #include "presentation/SpriteManager.h"
@@ -16,30 +17,37 @@ QM_REGISTER_COMPONENT(UIScript)
 namespace {
 
 UIScript::UserNames DefaultUserNames() {
-    // Unless a provider is installed: in built-in-resource mode the prologue name is the player's
-    // name; otherwise the story manager says which name lines show.
-    if (VNTools::ResourcePath == VNTools::kRESOURCE_PATH::ResourcesFolder) {
+    // Unless a name source is installed: in built-in-resource mode the prologue name is the
+    // player's name; otherwise the story manager says which name lines show.
+    if (StoryManager::IsResourcesMode()) {
         return {DataManager::Instance()->PrologueName, {}};
     }
     StoryManager* story = StoryManager::Instance();
     return {story ? story->UserName() : std::string(), {}};
 }
 
-UIScript::UserNameProvider& Provider() {
-    static UIScript::UserNameProvider provider;  // none: DefaultUserNames
-    return provider;
-}
+// A source that asks a function.
+class ProvidedUserNames final : public UserNameSource {
+public:
+    explicit ProvidedUserNames(UIScript::UserNameProvider provider) : m_Provider(std::move(provider)) {}
+    UserNames Names() override { return m_Provider(); }
+
+private:
+    UIScript::UserNameProvider m_Provider;
+};
 
 }  // namespace
 
 // ==== class-wide =====================================================================================
 
 void UIScript::SetUserNameProvider(UserNameProvider provider) {
-    Provider() = std::move(provider);
+    Seam<UserNameSource>::Install(provider ? std::make_unique<ProvidedUserNames>(std::move(provider))
+                                           : nullptr);
 }
 
 std::string UIScript::UserName() {
-    UserNames names = Provider() ? Provider()() : DefaultUserNames();
+    UserNameSource* source = Seam<UserNameSource>::Get();
+    UserNames names = source ? source->Names() : DefaultUserNames();
     return names.NAME.empty() ? std::move(names.PREV_NAME) : std::move(names.NAME);
 }
 

@@ -14,9 +14,9 @@
 // placed (the step's effects took time) or after (they ended at once): it is applied after the
 // step's own talk-box placement, and forgotten when the box is hidden for the next step. A line of
 // NAME_CODE 6 takes that position as well.
-// The player's name: NAME, or PREV_NAME when NAME is empty, from a provider (SetUserNameProvider).
-// The default provider gives the name typed in the prologue (DataManager::PrologueName) in
-// built-in-resource mode, and StoryManager::UserName() otherwise.
+// The player's name: NAME, or PREV_NAME when NAME is empty, from the installed UserNameSource
+// (UserNameSource.h; SetUserNameProvider installs one). Without one, the default gives the name typed in the
+// prologue (DataManager::PrologueName) in built-in-resource mode, and StoryManager::UserName() otherwise.
 // Template: Prefabs/UI/Story/UIScript. Layout fields beyond the base's: rootOfFaceChip (node),
 // spriteOfFaceChip (sprite), objectOfNameLabel (the name plate node that moves), and the placements
 // nonNameLabelPosition, defaultLabelPosition, defaultLabelWidth, faceChipLabelPosition,
@@ -29,6 +29,7 @@
 
 #include "platform/sprite.h"
 #include "story/UIBaseScript.h"
+#include "story/UserNameSource.h"
 
 namespace Quillmoth {
 
@@ -38,13 +39,10 @@ public:
     QM_NESTED_ENUM(kNOTIFY, UpdateChar6Position = 0, CheckAuto = 1)
     void BindFields(FieldBinder& b) override;
 
-    // The names a line may show for "{0}".
-    struct UserNames {
-        std::string NAME;       // the player's name
-        std::string PREV_NAME;  // the name before the last change, used while NAME is empty
-    };
+    using UserNames = ::Quillmoth::UserNames;
     using UserNameProvider = std::function<UserNames()>;
-    // Replaces where the names come from; none restores the default.
+    // Installs a source of the names (UserNameSource.h) that asks `provider`; none removes the
+    // installed source, which restores the default.
     static void SetUserNameProvider(UserNameProvider provider);
     // The name lines show: NAME, or PREV_NAME when NAME is empty.
     static std::string UserName();

@@ -174,7 +174,12 @@ public:
     }
     VNStoryData::kESCAPE EscapeType() const { return m_EscapeType; }
     int SelectType() const { return m_SelectType; }
+    // UseResourcesFolder or UseAssetBundle: sets the resource mode.
     void Notify(kNOTIFY value);
+    // Where the story reads scripts and pictures from: the content bundles (the shipped setting,
+    // and the one of a new story manager) or the built-in resources.
+    VNTools::kRESOURCE_PATH GetResourcePath() const { return m_ResourcePath; }
+    void SetResourcePath(VNTools::kRESOURCE_PATH path) { m_ResourcePath = path; }
 
     void DisposeState();
     void Hide() override;
@@ -221,6 +226,7 @@ protected:
     bool m_Vibration = true;                         // vibration allowed
     Vec3 m_PrevTouchPos;                             // pointer position when the tap began, pixels
     int m_SelectType = 0;                            // branch mark of the branch being read
+    VNTools::kRESOURCE_PATH m_ResourcePath = VNTools::kRESOURCE_PATH::AseetBundle;  // the resource mode
 
 private:
     std::unordered_map<int, size_t> m_IndexOf;       // INDEX -> position of its first record

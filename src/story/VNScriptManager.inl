@@ -42,8 +42,8 @@ void VNScriptManager<TClass>::SetLayers(UIBaseBackground* bg, UIBaseCharacter* c
 
 template <class TClass>
 void VNScriptManager<TClass>::Notify(kNOTIFY value) {
-    VNTools::ResourcePath = value == kNOTIFY::UseResourcesFolder ? VNTools::kRESOURCE_PATH::ResourcesFolder
-                                                                 : VNTools::kRESOURCE_PATH::AseetBundle;
+    m_ResourcePath = value == kNOTIFY::UseResourcesFolder ? VNTools::kRESOURCE_PATH::ResourcesFolder
+                                                          : VNTools::kRESOURCE_PATH::AseetBundle;
 }
 
 // ==== reset and disposal ===========================================================================

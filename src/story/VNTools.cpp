@@ -6,17 +6,13 @@
 
 namespace Quillmoth {
 
-void VNTools::Initialization() {
-    ResourcePath = kRESOURCE_PATH::AseetBundle;
-}
-
-std::optional<std::string> VNTools::LoadScriptText(const std::string& path) {
+std::optional<std::string> VNTools::LoadScriptText(const std::string& path, kRESOURCE_PATH from) {
     ResourceManager* resources = ResourceManager::Instance();
     if (!resources) {
         Log::Warning("VNTools: no engine to read the script \"" + path + "\" with");
         return std::nullopt;
     }
-    const bool fromBundle = ResourcePath == kRESOURCE_PATH::AseetBundle;
+    const bool fromBundle = from == kRESOURCE_PATH::AseetBundle;
     std::optional<std::string> text =
         fromBundle ? resources->LoadBundleJson(kBUNDLE::Scripts, path) : resources->LoadResourceJson(path);
     if (!text) {

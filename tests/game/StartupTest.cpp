@@ -4,17 +4,31 @@
 
 #include "../platform/TestSupport.h"
 #include "app/AppFixture.h"
+#include "app/BundleAssets.h"
+#include "app/NetworkProgressSources.h"
+#include "app/OverlayServices.h"
+#include "app/OverlaySupport.h"
 #include "app/PopupManager.h"
 #include "app/UIPopUp.h"
 #include "data/DataManager.h"
 #include "data/client/FirebaseManager.h"
+#include "game/GameOverlayServices.h"
 #include "meta/AdjustManager.h"
 #include "meta/FacebookManager.h"
 #include "meta/PrivacyManager.h"
 #include "meta/SdkSetting.h"
 #include "meta/UITitle.h"
 #include "platform/PreferenceManager.h"
+#include "platform/Seam.h"
 #include "presentation/SoundManager.h"
+#include "presentation/StoryHost.h"
+#include "story/SelectServices.h"
+#include "story/SelectSupport.h"
+#include "story/StoryManager.h"
+#include "story/StoryManagerHost.h"
+#include "story/UIScript.h"
+#include "story/UserNameSource.h"
+#include "story/VNTools.h"
 
 using namespace Quillmoth;
 using Testing::AppFixture;
@@ -100,6 +114,90 @@ TEST_F(StartupTest, RestartClearsLayersAndPoolsRereadsSettingsAndPushesTheTitleA
     EXPECT_FLOAT_EQ(DataManager::Instance()->GetSettingData().BGM_VOLUMN, 0.3f);
     EXPECT_FLOAT_EQ(SoundManager::Instance()->BGMVolume(), 0.3f);
     EXPECT_EQ(PoolManager::Instance()->IdleCount<UIToast>(), 1u) << "the pool was built again from nothing";
+}
+
+// Stand-ins a test or a screen might install; each counts its own destruction.
+struct FakeOverlays final : OverlayServices {
+    int* destroyed;
+    explicit FakeOverlays(int* d) : destroyed(d) {}
+    ~FakeOverlays() override { ++*destroyed; }
+    void PlaySound(std::string_view, bool, float) override {}
+    std::string LocalText(int) override { return "fake"; }
+    std::string BundleText(int) override { return "fake"; }
+    bool UpdateItemIcon(Sprite*, int, bool) override { return false; }
+    int64_t GetItemQty(int) override { return 99; }
+    void OpenShop(Enum) override {}
+    void OpenSetting() override {}
+    void NotifyLobby(Enum) override {}
+};
+
+struct FakeSelect final : SelectServices {
+    int* destroyed;
+    explicit FakeSelect(int* d) : destroyed(d) {}
+    ~FakeSelect() override { ++*destroyed; }
+    bool HasPurchaseSelect(int) override { return true; }
+    bool IsObjectItem(int) override { return true; }
+    int64_t GetItemQty(int) override { return 99; }
+    bool IsSelectedIndex(int) override { return true; }
+    bool IsCharacterPopupActive() override { return true; }
+    bool HasRoute(kSELECT_ROUTE) override { return true; }
+    void Send(kSELECT_ROUTE, const VNSelectData&, std::function<void()>) override {}
+};
+
+struct FakeStoryHost final : StoryHost {
+    bool IsBuiltInResources() const override { return true; }
+    bool IsTyping() const override { return true; }
+    void OnChar6Shown() override {}
+    void OnIllustTouched() override {}
+};
+
+TEST_F(StartupTest, RestartResetsEveryInstalledSeamAndHookAndInstallsTheGamesAgain) {
+    Initialization* init = Boot();
+    m_Headless->StepFrames(3);
+    ASSERT_EQ(init->State(), Initialization::kSTATE::Started);
+    ASSERT_NE(dynamic_cast<GameOverlayServices*>(Seam<OverlayServices>::Get()), nullptr)
+        << "start-up installs them";
+    ASSERT_NE(dynamic_cast<StoryManagerHost*>(Seam<StoryHost>::Get()), nullptr);
+    ASSERT_NE(Seam<BundleAssets>::Get(), nullptr);
+
+    int destroyed = 0;
+    Seam<OverlayServices>::Install(std::make_unique<FakeOverlays>(&destroyed));
+    Seam<SelectServices>::Install(std::make_unique<FakeSelect>(&destroyed));
+    Seam<StoryHost>::Install(std::make_unique<FakeStoryHost>());
+    Seam<BundleAssets>::Install(nullptr);
+    ClassEvent<bool> signIn;
+    auto sources = std::make_unique<NetworkProgressSources>();
+    sources->Set(kNETWORK_SOURCE::SignIn, &signIn);
+    Seam<NetworkProgressSources>::Install(std::move(sources));
+    UIScript::SetUserNameProvider([] { return UIScript::UserNames{"Fake", ""}; });
+    OverlaySupport::OnPlaySound.Add([](std::string_view, bool) {});
+    SelectSupport::OnRefused.Add([](SelectSupport::kROUTE, int) {});
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
+    ASSERT_EQ(OverlaySupport::GetItemQty(200), 99);
+    ASSERT_TRUE(SelectSupport::HasRoute(SelectSupport::kROUTE::BuySelect));
+    ASSERT_EQ(UIScript::UserName(), "Fake");
+
+    init->ReStart();
+    m_Headless->Step();
+    EXPECT_EQ(destroyed, 2) << "the installed stand-ins are gone";
+    EXPECT_NE(dynamic_cast<GameOverlayServices*>(Seam<OverlayServices>::Get()), nullptr);
+    EXPECT_EQ(OverlaySupport::GetItemQty(200), 0);
+    EXPECT_FALSE(Seam<SelectServices>::IsInstalled()) << "the game has no choice routes in this build";
+    EXPECT_FALSE(SelectSupport::HasRoute(SelectSupport::kROUTE::BuySelect));
+    EXPECT_NE(dynamic_cast<StoryManagerHost*>(Seam<StoryHost>::Get()), nullptr);
+    EXPECT_NE(Seam<BundleAssets>::Get(), nullptr);
+    ASSERT_NE(Seam<NetworkProgressSources>::Get(), nullptr);
+    EXPECT_EQ(Seam<NetworkProgressSources>::Get()->Event(kNETWORK_SOURCE::SignIn), nullptr);
+    UINetworkProgress* busy = GameManager::Instance()->GetObject<UINetworkProgress>();
+    ASSERT_NE(busy, nullptr);
+    EXPECT_FALSE(busy->IsSubscribed(kNETWORK_SOURCE::SignIn))
+        << "the new indicator listens to no stale source";
+    EXPECT_FALSE(signIn.HasListeners()) << "nor does the old one";
+    EXPECT_FALSE(Seam<UserNameSource>::IsInstalled());
+    EXPECT_FALSE(OverlaySupport::OnPlaySound.HasListeners());
+    EXPECT_FALSE(SelectSupport::OnRefused.HasListeners());
+    EXPECT_EQ(StoryManager::Instance()->GetResourcePath(), VNTools::kRESOURCE_PATH::AseetBundle)
+        << "a restart reads from the bundles again";
 }
 
 TEST_F(StartupTest, AMissingUIRootLeavesLayersWithoutAParent) {

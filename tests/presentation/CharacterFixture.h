@@ -118,7 +118,7 @@ protected:
         m_Headless = std::make_unique<HeadlessEngine>(config);
         // The real templates too, behind this test's own folder.
         m_Headless->GetEngine().GetResources().AddSearchFolder(Resources::DefaultResourceFolder());
-        VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+        StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
         SpriteManager::DisposeInstance();
 
         Node* ui = m_Headless->GetScene().CreateNode("UIRoot");
@@ -138,7 +138,6 @@ protected:
         PutEmotionAtlas();
     }
     void TearDown() override {
-        VNTools::Initialization();
         SpriteManager::DisposeInstance();
         m_Held.clear();
         m_Headless.reset();

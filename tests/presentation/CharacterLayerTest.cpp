@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CharacterFixture.h"
+#include "story/StoryManager.h"
 
 using namespace Quillmoth;
 using namespace Quillmoth::Testing;
@@ -221,7 +222,7 @@ TEST_F(CharacterLayerTest, MissingPicturesLeavePartsEmptyAndWarnByName) {
     UICharacter* layer = Layer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        VNTools::ResourcePath = c.source;
+        StoryManager::Instance()->SetResourcePath(c.source);
         LogCapture log;
         int calls = 0;
         Show(layer, {c.record}, &calls);

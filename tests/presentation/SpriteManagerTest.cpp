@@ -23,6 +23,7 @@
 #include "presentation/BundleTextureInitializer.h"
 #include "presentation/PresentationComponents.h"
 #include "presentation/SpriteManager.h"
+#include "story/StoryManager.h"
 #include "story/VNTools.h"
 
 using namespace Quillmoth;
@@ -122,10 +123,9 @@ protected:
         RegisterGameComponents();
         RegisterPresentationComponents();
         AssetBundleSetting::Reset();
-        VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+        StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     }
     void TearDown() override {
-        VNTools::Initialization();
         SpriteManager::DisposeInstance();
     }
     TexturePtr Picture(const std::string& path, int w, int h) {
@@ -163,7 +163,7 @@ TEST_F(SpriteManagerTest, StoryPicturesComeFromTheBuiltInResourcesInResourceMode
 }
 
 TEST_F(SpriteManagerTest, AMissingBundlePictureIsNoneWithOneWarningNamingIt) {
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::AseetBundle;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::AseetBundle);
     Picture("Textures/BG/bg_street", 8, 8);  // built in only: the bundle route must not take it
     LogCapture log;
     SpriteManager* sm = SpriteManager::Instance();
@@ -186,7 +186,7 @@ TEST_F(SpriteManagerTest, FaceChipsAreWholePicturesBuiltInAndAtlasSpritesFromThe
     SpriteManager::Instance()->UpdateFaceChip(s, 3);
     EXPECT_EQ(s->GetAtlas(), first) << "made once, not per call";
 
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::AseetBundle;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::AseetBundle);
     LogCapture log;
     Sprite* b = NewSprite();
     SpriteManager::Instance()->UpdateFaceChip(b, 5);
@@ -301,7 +301,7 @@ protected:
         std::ofstream(m_Folder / "Settings/AssetBundleSetting.json") << R"({"m_BundleType": 1})";
         h.GetEngine().GetResources().AddSearchFolder(m_Folder.string(), true);
         AssetBundleSetting::Reset();
-        VNTools::ResourcePath = VNTools::kRESOURCE_PATH::AseetBundle;
+        StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::AseetBundle);
     }
     void TearDown() override {
         BundleManager::DisposeInstance();

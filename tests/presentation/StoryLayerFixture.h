@@ -21,6 +21,7 @@
 #include "presentation/PresentationComponents.h"
 #include "presentation/SpriteManager.h"
 #include "presentation/VNParticleManager.h"
+#include "story/StoryManager.h"
 #include "story/VNTools.h"
 
 namespace Quillmoth::Testing {
@@ -39,9 +40,9 @@ protected:
     void SetUp() override {
         RegisterGameComponents();
         RegisterPresentationComponents();
-        VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
         SpriteManager::DisposeInstance();
         m_Headless = std::make_unique<HeadlessEngine>();
+        StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
         Node* root = m_Headless->GetScene().CreateNode("UIRoot");
         root->SetTag("UIRoot");
         m_CameraNode = root->CreateChild("MainCamera");
@@ -54,7 +55,6 @@ protected:
     void TearDown() override {
         m_Headless.reset();
         SpriteManager::DisposeInstance();
-        VNTools::Initialization();
     }
 
     // Pushes a layer from its template under the story camera, as the script player does.

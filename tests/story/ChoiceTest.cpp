@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedSelectServices.h"
 #include "app/OverlayFixture.h"
 #include "app/UINetworkProgress.h"
+#include "game/GameSeams.h"
+#include "platform/Seam.h"
 #include "story/SelectSupport.h"
 #include "story/StoryManager.h"
 #include "story/UISelect.h"
@@ -52,11 +55,15 @@ protected:
     StoryManager* sm = nullptr;
     UISelect* select = nullptr;
     std::vector<std::pair<kROUTE, int>> refused;  // refused paths with the option's SELECT_INDEX
+    ScriptedSelectServices* m_Select = nullptr;   // the answers and routes of the test
 
     void SetUp() override {
         OverlayFixture::SetUp();
         SelectSupport::Reset();
-        VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+        auto services = std::make_unique<ScriptedSelectServices>();
+        m_Select = services.get();
+        Seam<SelectServices>::Install(std::move(services));
+        StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
         SelectSupport::OnRefused.Add([this](kROUTE r, int index) { refused.emplace_back(r, index); });
         sm = StoryManager::Instance();
         sm->OnSelectEvent<UISelect>(Constants::kPREFAB_UI_STORY_SELECT, {});
@@ -65,8 +72,8 @@ protected:
     }
     void TearDown() override {
         SelectSupport::Reset();
-        VNTools::Initialization();
         AppFixture::TearDown();
+        GameSeams::Reinstall();
     }
 
     // Record 1 asks choice group 1 (with a time limit); records 2 to 9 are captions and branches of
@@ -102,11 +109,11 @@ protected:
 // ==== option states and their display ===============================================================
 
 TEST_F(ChoiceTest, StatesAreCheckedInOrderAndEachShowsItsOwnMark) {
-    SelectSupport::Questions q;
+    ScriptedSelectServices::Questions q;
     q.HasPurchaseSelect = [](int index) { return index == 7; };
     q.IsObjectItem = [](int item) { return item == 500 || item == 501; };
     q.GetItemQty = [](int item) -> int64_t { return item == 501 ? 1 : 0; };
-    SelectSupport::SetQuestions(q);
+    m_Select->SetQuestions(q);
     LoadTexts(true, {{1020, "Use it"}, {1021, "Not owned"}});
     struct Case {
         const char* what;
@@ -195,10 +202,10 @@ TEST_F(ChoiceTest, AFreeOptionTappedEntersItsBranchAndGivesTheButtonsBack) {
 TEST_F(ChoiceTest, AnOptionWhoseObjectIsOwnedGoesOnLikeAFreeOne) {
     // The object is the player's: nothing is spent and no route is asked, the option's own branch
     // comes at once (with the pay item's sound).
-    SelectSupport::Questions q;
+    ScriptedSelectServices::Questions q;
     q.IsObjectItem = [](int item) { return item >= 500; };
     q.GetItemQty = [](int item) -> int64_t { return item == 501 ? 3 : 0; };
-    SelectSupport::SetQuestions(q);
+    m_Select->SetQuestions(q);
     PlayChoice({Option(14, 4, {}, {501, 1}), Option(99, 6)});
     ASSERT_EQ(Slot(0)->GetState(), kSTATE::PurcaseObject);
     TapOn(Buttons()[0]->GetNode());
@@ -215,10 +222,10 @@ TEST_F(ChoiceTest, PathsWithoutARouteAreRefusedAndTheChoiceStays) {
         VNSelectData option;
         kROUTE route;
     };
-    SelectSupport::Questions q;
+    ScriptedSelectServices::Questions q;
     q.IsObjectItem = [](int item) { return item >= 500; };
     q.GetItemQty = [](int item) -> int64_t { return item == 501 ? 3 : 0; };
-    SelectSupport::SetQuestions(q);
+    m_Select->SetQuestions(q);
     const std::vector<Case> cases = {
         {"gems", Option(11, 2, {}, {200, 10}), kROUTE::BuySelect},
         {"an advertisement", Option(12, 2, {}, {}, true), kROUTE::RewardedAd},
@@ -243,7 +250,7 @@ TEST_F(ChoiceTest, PathsWithoutARouteAreRefusedAndTheChoiceStays) {
 TEST_F(ChoiceTest, AnInstalledRouteGoesOnOnlyWhileTheButtonStillShowsItsOption) {
     std::vector<std::function<void()>> pending;  // continuations the route was handed
     std::vector<int> asked;                      // the options they were handed for
-    SelectSupport::SetRoute(kROUTE::BuySelect, [&](const VNSelectData& o, std::function<void()> onSuccess) {
+    m_Select->SetRoute(kROUTE::BuySelect, [&](const VNSelectData& o, std::function<void()> onSuccess) {
         asked.push_back(o.SELECT_INDEX);
         pending.push_back(std::move(onSuccess));
     });
@@ -348,8 +355,8 @@ TEST_F(ChoiceTest, TheTipShowsForItsTimeAndTheHintMarksTheFirstBestOption) {
     EXPECT_EQ(TakeSounds(), std::vector<std::string>{"LOCKED@SFX"});
     EXPECT_TRUE(select->IsHintButtonShown());
 
-    SelectSupport::SetRoute(kROUTE::UseHint,
-                            [](const VNSelectData&, std::function<void()> onSuccess) { onSuccess(); });
+    m_Select->SetRoute(kROUTE::UseHint,
+                       [](const VNSelectData&, std::function<void()> onSuccess) { onSuccess(); });
     TapOn(select->GetNode()->Find("Hint"));
     EXPECT_EQ(TakeSounds(), std::vector<std::string>{"CONFIRM@SFX"});
     EXPECT_FALSE(select->IsHintButtonShown());
@@ -369,9 +376,9 @@ TEST_F(ChoiceTest, TheTimerStandsStillWhileHeldAndTimesOutOnce) {
     GameManager* gm = GameManager::Instance();
     gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_COMMON_NETWORK_PROGRESS);
     bool characterPopup = false;
-    SelectSupport::Questions q;
+    ScriptedSelectServices::Questions q;
     q.IsCharacterPopupActive = [&] { return characterPopup; };
-    SelectSupport::SetQuestions(q);
+    m_Select->SetQuestions(q);
     struct Hold {
         const char* what;
         std::function<void(bool)> set;

@@ -2,11 +2,18 @@
 // with its fade, and the escape markers.
 #include <gtest/gtest.h>
 
-#include "app/AppFixture.h"
-#include "platform/SoundFiles.h"
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "RecordingLayers.h"
+#include "app/AppFixture.h"
+#include "app/BundleAssets.h"
 #include "app/UIFade.h"
 #include "data/DataManager.h"
+#include "game/GameSeams.h"
+#include "platform/Seam.h"
+#include "platform/SoundFiles.h"
 #include "platform/TestSupport.h"
 #include "presentation/SoundManager.h"
 #include "story/EpisodeReader.h"
@@ -59,7 +66,9 @@ protected:
         DataManager::Instance()->PrologueLastIndex = 0;
         sm = StoryManager::Instance();
         sm->Notify(StoryManager::kNOTIFY::UseResourcesFolder);
-        sm->SetListOfDirectionData(ReadDirectionTable(*VNTools::LoadScriptText("Scripts/DIRECTION_SEQ"), "dirs"));
+        sm->SetListOfDirectionData(ReadDirectionTable(
+            *VNTools::LoadScriptText("Scripts/DIRECTION_SEQ", VNTools::kRESOURCE_PATH::ResourcesFolder),
+            "dirs"));
         sc = m_Headless->GetScene().CreateNode("script")->AddComponent<RecScript>();
         sc->m_Journal = &j;
         sc->Initialization();
@@ -68,7 +77,7 @@ protected:
     }
     void TearDown() override {
         StoryManager::OnLeaveStory.Remove(listener);
-        VNTools::Initialization();
+        GameSeams::Reinstall();
         UILog::ClearLog();
         AppFixture::TearDown();
     }
@@ -178,6 +187,61 @@ TEST_F(EnterStoryTest, TakenOptionsAreKeptOnceInTheOrderTakenAndForgottenOnLeavi
     EXPECT_EQ(sm->GetSelectIndexs(), (std::vector<int>{30, 10}));
     sm->EscapeStory(false);
     EXPECT_TRUE(sm->GetSelectIndexs().empty());
+}
+
+// The scripts bundle of a build that loads bundles: the episodes it holds, and every read of it.
+class ScriptsBundle final : public BundleAssets {
+public:
+    std::map<std::string, std::string> files;   // by file name in the bundle
+    std::vector<std::string>* reads = nullptr;  // "bundle/file" of every read
+    std::shared_ptr<const ByteBuffer> LoadBundleObject(const std::string& bundle,
+                                                       const std::string& file) override {
+        reads->push_back(bundle + "/" + file);
+        auto it = bundle == "scripts" ? files.find(file) : files.end();
+        if (it == files.end()) return nullptr;
+        return std::make_shared<const ByteBuffer>(it->second.begin(), it->second.end());
+    }
+};
+
+TEST_F(EnterStoryTest, AfterTheLocalPrologueABundleEpisodeReadsFromTheBundles) {
+    Write("Settings/AssetBundleSetting.json", R"({"m_BundleType": 1})");
+    AssetBundleSetting::Reset();
+    // The same episode in both places, told apart by its first line.
+    Write("Scripts/Story/EP_MAIN.json", R"([{"INDEX": 1, "SCRIPT": {"ENGLISH": "built-in"}}])");
+    std::vector<std::string> reads;
+    auto bundle = std::make_unique<ScriptsBundle>();
+    bundle->reads = &reads;
+    bundle->files["Scripts/Story/EP_MAIN.json"] = R"([{"INDEX": 1, "SCRIPT": {"ENGLISH": "from the bundle"}},
+                                                     {"INDEX": 2, "SCRIPT": {"ENGLISH": "more"}}])";
+    Seam<BundleAssets>::Install(std::move(bundle));
+
+    ASSERT_TRUE(sm->EnterLocalStory());
+    EXPECT_TRUE(StoryManager::IsResourcesMode());
+    EXPECT_TRUE(reads.empty()) << "the local prologue reads the built-in resources";
+    sm->FinishEpisode(VNStoryData::kESCAPE::Prologue, false);
+    for (int i = 0; i < 100 && GameManager::Instance()->HasKey<UIFade>(); ++i)
+        m_Headless->Step(0.05);
+    ASSERT_FALSE(sm->IsPlay());
+
+    ASSERT_NE(sm->GetDirectionData(5), nullptr);
+    ASSERT_TRUE(sm->EnterStory(*sm->GetDirectionData(5)));
+    EXPECT_FALSE(StoryManager::IsResourcesMode());
+    EXPECT_EQ(reads, std::vector<std::string>{"scripts/Scripts/Story/EP_MAIN.json"});
+    ASSERT_EQ(sm->ListOfStoryData().size(), 2u);
+    EXPECT_EQ(sm->ListOfStoryData()[0].SCRIPT.ENGLISH, "from the bundle");
+    EXPECT_FALSE(sm->EnterStory(*sm->GetDirectionData(5))) << "not while an episode plays";
+}
+
+TEST_F(EnterStoryTest, TheResourceModeGoesBackToTheBundlesOnSignInAndWithANewStoryManager) {
+    ASSERT_TRUE(sm->EnterLocalStory());
+    ASSERT_TRUE(StoryManager::IsResourcesMode());
+    sm->ResetResourcePath();
+    EXPECT_EQ(sm->GetResourcePath(), VNTools::kRESOURCE_PATH::AseetBundle);
+    sm->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
+    StoryManager::DisposeInstance();
+    EXPECT_FALSE(StoryManager::IsResourcesMode()) << "no story manager: nothing reads built-in";
+    EXPECT_EQ(StoryManager::Instance()->GetResourcePath(), VNTools::kRESOURCE_PATH::AseetBundle);
+    sm = nullptr;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/TestSupport.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "story/EpisodeReader.h"
+#include "story/StoryManager.h"
 #include "story/VNTools.h"
 
 using namespace Quillmoth;
@@ -397,7 +398,6 @@ protected:
         m_Engine = std::make_unique<HeadlessEngine>(c);
     }
     void TearDown() override {
-        VNTools::Initialization();
         m_Engine.reset();
         AssetBundleSetting::Reset();
         std::filesystem::remove_all(m_Folder);
@@ -407,20 +407,20 @@ protected:
 };
 
 TEST_F(VNToolsTest, ScriptsComeFromTheBundleOrTheResourcesFolder) {
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
-    VNTools::Initialization();
-    EXPECT_EQ(VNTools::ResourcePath, VNTools::kRESOURCE_PATH::AseetBundle);
+    using kRESOURCE_PATH = VNTools::kRESOURCE_PATH;
+    EXPECT_EQ(StoryManager::Instance()->GetResourcePath(), kRESOURCE_PATH::AseetBundle)
+        << "a new story manager reads from the bundles";
     {
         LogCapture log;
-        EXPECT_FALSE(VNTools::LoadScriptText("Story/EP_1")) << "no bundle is open in this build";
+        EXPECT_FALSE(VNTools::LoadScriptText("Story/EP_1", kRESOURCE_PATH::AseetBundle))
+            << "no bundle is open in this build";
         EXPECT_TRUE(log.Contains("Story/EP_1"));
     }
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
-    const auto text = VNTools::LoadScriptText("Story/EP_1");
+    const auto text = VNTools::LoadScriptText("Story/EP_1", kRESOURCE_PATH::ResourcesFolder);
     ASSERT_TRUE(text);
     EXPECT_EQ(ReadEpisode(*text, "Story/EP_1")->front().INDEX, 1);
     LogCapture log;
-    EXPECT_FALSE(VNTools::LoadScriptText("Story/EP_404"));
+    EXPECT_FALSE(VNTools::LoadScriptText("Story/EP_404", kRESOURCE_PATH::ResourcesFolder));
     EXPECT_TRUE(log.Contains("Story/EP_404"));
 }
 

@@ -59,7 +59,6 @@ protected:
         sm->LoadDefaultResources();
     }
     void TearDown() override {
-        VNTools::Initialization();
         UILog::Clear();
         OverlayFixture::TearDown();
     }

@@ -13,6 +13,7 @@
 #include "platform/button.h"
 #include "platform/inputfield.h"
 #include "platform/label.h"
+#include "story/StoryManager.h"
 #include "story/UIInputName.h"
 #include "story/VNTools.h"
 
@@ -36,7 +37,7 @@ protected:
                          {UIInputName::kTEXT_NAME_HINT, "Name, please"},
                          {UIInputName::kTEXT_NAME_LIMIT, "At most {0}"},
                          {UIInputName::kTEXT_CONFIRM_NAME, "Call you {0}?"}});
-        VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+        StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
         DataManager::Instance()->PrologueName.clear();
         GameManager::Instance()->Push<UIInputName>(Constants::kPREFAB_UI_POPUP_INPUT_NAME,
                                                    [this] { ++m_Disposed; });
@@ -47,7 +48,6 @@ protected:
         m_Headless->Step();
     }
     void TearDown() override {
-        VNTools::Initialization();
         DataManager::Instance()->PrologueName.clear();
         OverlayFixture::TearDown();
     }
@@ -213,7 +213,7 @@ TEST_F(NameInputTest, TheBackKeyDoesNothing) {
 }
 
 TEST_F(NameInputTest, WithTheServerYesLeavesTheNameForTheServerRequest) {
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::AseetBundle;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::AseetBundle);
     LogCapture log;
     SubmitAndAnswer("Amy", true);
     EXPECT_EQ(DataManager::Instance()->PrologueName, "");

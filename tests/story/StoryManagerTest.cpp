@@ -33,7 +33,7 @@ protected:
         Start();
         MakeUIRoot();
         UILog::ClearLog();
-        VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+        StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
         sm = StoryManager::Instance();
         sc = m_Headless->GetScene().CreateNode("script")->AddComponent<RecScript>();
         sc->m_Journal = &j;

@@ -60,7 +60,6 @@ protected:
 
     void SetUp() override {
         OverlayFixture::SetUp();
-        VNTools::Initialization();
         UILog::Clear();
         UIScript::SetUserNameProvider(nullptr);
         gm = GameManager::Instance();
@@ -74,7 +73,6 @@ protected:
         ASSERT_EQ(StoryManager::Instance(), story);
     }
     void TearDown() override {
-        VNTools::Initialization();
         UILog::Clear();
         UIScript::SetUserNameProvider(nullptr);
         SpriteManager::DisposeInstance();
@@ -274,7 +272,7 @@ TEST_F(StoryScreensTest, ALongLogOpensAtItsNewestLineOnAnOpaquePanel) {
 
 TEST_F(StoryScreensTest, SlotsPlaceSpeakersLeftAndThePlayerAndNarrationRight) {
     // Built-in resources: face chips are whole pictures and names come from the built-in table.
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     LoadTexts(true, {{1, "You"}, {2, "Mina"}});
     for (const char* face : {"Textures/FaceChip/1", "Textures/FaceChip/2"}) {
         std::vector<uint8_t> px(128 * 96 * 4, 180);
@@ -377,8 +375,8 @@ TEST_F(StoryScreensTest, LeaveAndSkipAreOfferedByModeAndFinishedRounds) {
     for (const Case& c : {Case{false, 0, true, false}, Case{false, 1, true, true},
                           Case{true, 1, false, false}, Case{true, 0, false, false}}) {
         SCOPED_TRACE(std::string(c.builtIn ? "built-in" : "bundle") + ", rounds " + std::to_string(c.rounds));
-        VNTools::ResourcePath =
-            c.builtIn ? VNTools::kRESOURCE_PATH::ResourcesFolder : VNTools::kRESOURCE_PATH::AseetBundle;
+        StoryManager::Instance()->SetResourcePath(c.builtIn ? VNTools::kRESOURCE_PATH::ResourcesFolder
+                                                            : VNTools::kRESOURCE_PATH::AseetBundle);
         StoryOptionAfterRounds::s_Rounds = c.rounds;
         auto* bar = PushLayer<StoryOptionAfterRounds>("Test/OptionAfterRounds");
         ASSERT_NE(bar, nullptr);
@@ -513,7 +511,7 @@ TEST_F(StoryScreensTest, TheBackKeyAsksBeforeLeavingAndYesGivesTheEpisodeUp) {
 }
 
 TEST_F(StoryScreensTest, InBuiltInResourceModeTheBackKeyDoesNothing) {
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     ASSERT_NE(PushOption(), nullptr);
     TakeSounds();
     BackKey();
@@ -649,7 +647,7 @@ TEST_F(StoryScreensTest, TheDebugViewShowsTheFileTheBranchAndThePosition) {
     EXPECT_FLOAT_EQ(view->SpriteOfGauge()->FillAmount(), 0.0f) << "an episode without records";
 
     // Built-in resources: nothing to name; the chain still goes on.
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     view->UpdateUI(record, 48, [&] { ++calls; });
     EXPECT_FALSE(view->GetRoot()->ActiveSelf());
     EXPECT_EQ(calls, 3);

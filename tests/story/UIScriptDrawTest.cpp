@@ -13,6 +13,7 @@
 #include "platform/layout.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "presentation/SpriteManager.h"
+#include "story/StoryManager.h"
 #include "story/UILog.h"
 #include "story/UIScript.h"
 #include "story/VNTools.h"
@@ -28,7 +29,7 @@ protected:
 
     void SetUp() override {
         RegisterGameComponents();
-        VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+        StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
         UIScript::SetUserNameProvider([] { return UIScript::UserNames{"Sora", ""}; });
         TextManager::Instance()->LoadJson(R"([{"INDEX": 2, "SCRIPT": {"ENGLISH": "Mina"}}])", true, true,
                                           "test");
@@ -54,7 +55,6 @@ protected:
     }
     void TearDown() override {
         UIScript::SetUserNameProvider(nullptr);
-        VNTools::Initialization();
         UILog::ClearLog();
         SpriteManager::DisposeInstance();
         TextManager::DisposeInstance();

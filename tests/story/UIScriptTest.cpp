@@ -95,7 +95,6 @@ protected:
 
     void SetUp() override {
         RegisterGameComponents();
-        VNTools::Initialization();
         UILog::ClearLog();
         UIScript::SetUserNameProvider(nullptr);
         Node* root = h.GetScene().CreateNode("UIRoot");
@@ -114,7 +113,6 @@ protected:
     }
     void TearDown() override {
         UIScript::SetUserNameProvider(nullptr);
-        VNTools::Initialization();
         UILog::ClearLog();
         SpriteManager::DisposeInstance();
         TextManager::DisposeInstance();
@@ -318,7 +316,7 @@ TEST_F(ScriptBoxTest, TheUserNameGoesIntoPlaceholdersOnlyAndEmptyNamesUsePrevNam
 }
 
 TEST_F(ScriptBoxTest, TheDefaultNameIsThePrologueNameInBuiltInResourceMode) {
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     DataManager::Instance()->PrologueName = "Sora";
     VNScriptData d = Line("Morning, {0}.");
     UIScript::CheckUserName(d);
@@ -327,7 +325,7 @@ TEST_F(ScriptBoxTest, TheDefaultNameIsThePrologueNameInBuiltInResourceMode) {
 }
 
 TEST_F(ScriptBoxTest, FaceChipAndNamePlacements) {
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     std::vector<uint8_t> px(40 * 30 * 4, 255);
     h.GetEngine().GetTextures().Put("Textures/FaceChip/3", Texture::FromRGBA(40, 30, px.data()));
     // The layout's placements differ, so a wrong choice shows.
@@ -385,7 +383,7 @@ TEST_F(ScriptBoxTest, NamePlateShowsTheSpeakersNameFromTheTextTable) {
     Show(Line("Hi"));
     EXPECT_EQ(name->Text(), "Yuna (bundle)");
     box->Hide();
-    VNTools::ResourcePath = VNTools::kRESOURCE_PATH::ResourcesFolder;
+    StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     Show(Line("Hi"));
     EXPECT_EQ(name->Text(), "Yuna");
 }

@@ -34,7 +34,7 @@ from storykit import (LANGUAGES, Episode, T, check_value, format_episode, format
                       load_schema, merge_text_table, text_problems, walk_all, walk_problems)
 
 ROOT = Path(__file__).resolve().parents[2]
-SCHEMA = load_schema([ROOT / "src/story/VNStoryData.h", ROOT / "src/story/DirectionData.h"])
+SCHEMA = load_schema([ROOT / "src/data/VNStoryData.h", ROOT / "src/data/DirectionData.h"])
 ENUMS = {name: s.enums for name, s in SCHEMA.items()}
 
 # Speakers (NAME_CODE) and character codes.

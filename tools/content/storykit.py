@@ -1,6 +1,6 @@
 """storykit: building episode scripts and story tables from Python, and checking them.
 
-The game reads episodes as JSON arrays of story records (src/story/VNStoryData.h). Writing those by
+The game reads episodes as JSON arrays of story records (src/data/VNStoryData.h). Writing those by
 hand means counting INDEX numbers, keeping branch marks and caption records in step with the choice
 table, and remembering which integer each effect is. This module does the bookkeeping:
 

@@ -581,7 +581,6 @@ void PreviewSession::Shutdown() {
     m_ShutDown = true;
     if (Engine::Current() && StoryManager::HasInstance()) StoryManager::DisposeInstance();
     UILog::ClearLog();
-    VNTools::Initialization();
     TextManager::DisposeInstance();
     AssetBundleSetting::Reset();
     LocalizationSettings::Reset();
