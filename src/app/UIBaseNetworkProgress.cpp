@@ -151,6 +151,7 @@ void UIBaseNetworkProgress::Update() {
     // Real time: a paused game (time scale 0) still shows that it waits.
     m_ShowTime += Engine::Current()->Time().unscaledDeltaTime;
     Node* root = m_Root.Get();
+    if (root && !root->ActiveSelf() && GetScene()) GetScene()->KeepAwake();  // the delay runs in real time
     if (root && !root->ActiveSelf() && m_ShowTime > kDELAY_TIME) root->SetActive(true);
 }
 

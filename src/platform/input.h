@@ -54,6 +54,8 @@ public:
     void QueueKey(Key key, bool down);
     void QueueText(std::string utf8);
 
+    // Whether events wait for the next frame.
+    bool HasQueued() const { return !m_Queue.empty(); }
     // Applies the queued events: the "read input" phase of the frame.
     void BeginFrame();
     // Forgets this frame's downs, ups and text, and every queued event (after a screen change, so a
