@@ -116,9 +116,23 @@ void SdlApp::PumpEvents() {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (e.key.repeat) break;
-                if (auto k = KeyFromSdl(e.key.keysym.sym)) in.QueueKey(*k, e.type == SDL_KEYDOWN);
+                if (auto k = KeyFromSdl(e.key.keysym.sym)) {
+                    if (e.key.repeat) {
+                        if (e.type == SDL_KEYDOWN) in.QueueKeyRepeat(*k);
+                    } else {
+                        in.QueueKey(*k, e.type == SDL_KEYDOWN);
+                    }
+                }
                 break;
+            case SDL_MOUSEWHEEL: {
+                float notches = static_cast<float>(e.wheel.y);
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                if (notches != 0.0f)
+                    in.QueueWheel(toPixels(static_cast<float>(mx), static_cast<float>(my)), notches);
+                break;
+            }
             case SDL_TEXTINPUT: in.QueueText(e.text.text); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {

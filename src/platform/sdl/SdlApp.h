@@ -5,7 +5,8 @@
 //    size in pixels every frame (a resize keeps the design-space mapping of canvas.h)
 //  - input: the left mouse button is the primary pointer and touch 0; real touch fingers are touches
 //    1 and up (SDL's mouse emulation of touches is switched off); Escape is the back key; text
-//    events feed the input method
+//    events feed the input method; key repeats of held keys are passed on (they repeat Backspace in
+//    a text field); the mouse wheel scrolls what is under the pointer
 //  - focus: window focus lost or gained, and minimising, go to Engine::SetFocus; without focus no
 //    frames run (the game is in the background, as on a phone) while real time goes on
 //  - time: frame times from SDL's monotonic performance counter, at most 1/3 s per frame (a stall
