@@ -4,6 +4,7 @@
 #include "platform/SDebug.h"
 #include "platform/Seam.h"
 #include "platform/layout.h"
+#include "platform/log.h"
 
 namespace Quillmoth {
 
@@ -30,8 +31,9 @@ void UIBaseNetworkProgress::SubscribeInstalled(kSOURCE source) {
         Subscribe(source, *event);
         return;
     }
-    SDebug::Log(std::string(ClassName()) + ": no " + std::string(EnumName(source)) +
-                " source in this build; its waits do not show the busy indicator");
+    // For a developer wiring a source in; nothing a player or an operator can act on.
+    Log::Debug(std::string(ClassName()) + ": no " + std::string(EnumName(source)) +
+               " source in this build; its waits do not show the busy indicator");
 }
 
 // ==== the sources ================================================================================

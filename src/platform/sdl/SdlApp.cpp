@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/log.h"
 
@@ -41,6 +42,17 @@ SdlApp::SdlApp(std::string title, EngineConfig config) {
         return;
     }
     m_SdlStarted = true;
+    // Without a display SDL falls back to a driver that draws nowhere: a window nobody sees, and a
+    // core busy for ever. Refuse, unless that driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool nowhere = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+    if (nowhere && !(asked && *asked)) {
+        Log::Error(std::string("there is no display to open a window on (SDL found only its \"") + driver +
+                   "\" driver): run with --headless to play without a window, or start the game under a "
+                   "virtual display (for example: xvfb-run ./run)");
+        return;
+    }
     // A 9:16 window that fits the display with a margin.
     int w = 540, h = 960;
     SDL_Rect usable;

@@ -1,6 +1,9 @@
 // SdlApp.h: the desktop front end: a resizable portrait window that drives an Engine.
 //
 // Checklist of what this backend implements:
+//  - no display: when SDL finds only a driver that shows nothing (no X11 or Wayland display), no
+//    window opens and an error names --headless and a virtual display (unless SDL_VIDEODRIVER asked
+//    for that driver)
 //  - window: resizable, portrait (9:16), sized to fit the display; the engine's device reports its
 //    size in pixels every frame (a resize keeps the design-space mapping of canvas.h)
 //  - input: the left mouse button is the primary pointer and touch 0; real touch fingers are touches
