@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
     cmake g++ clang-14 ninja-build pkg-config
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libasound2-dev
     nlohmann-json3-dev libsimdjson-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     zlib1g-dev

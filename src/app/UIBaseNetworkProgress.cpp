@@ -4,6 +4,7 @@
 #include "platform/SDebug.h"
 #include "platform/Seam.h"
 #include "platform/layout.h"
+#include "platform/log.h"
 
 namespace Quillmoth {
 
@@ -30,8 +31,9 @@ void UIBaseNetworkProgress::SubscribeInstalled(kSOURCE source) {
         Subscribe(source, *event);
         return;
     }
-    SDebug::Log(std::string(ClassName()) + ": no " + std::string(EnumName(source)) +
-                " source in this build; its waits do not show the busy indicator");
+    // For a developer wiring a source in; nothing a player or an operator can act on.
+    Log::Debug(std::string(ClassName()) + ": no " + std::string(EnumName(source)) +
+               " source in this build; its waits do not show the busy indicator");
 }
 
 // ==== the sources ================================================================================
@@ -151,6 +153,7 @@ void UIBaseNetworkProgress::Update() {
     // Real time: a paused game (time scale 0) still shows that it waits.
     m_ShowTime += Engine::Current()->Time().unscaledDeltaTime;
     Node* root = m_Root.Get();
+    if (root && !root->ActiveSelf() && GetScene()) GetScene()->KeepAwake();  // the delay runs in real time
     if (root && !root->ActiveSelf() && m_ShowTime > kDELAY_TIME) root->SetActive(true);
 }
 

@@ -22,6 +22,7 @@ void UIFade::Initialization() {
 void UIFade::Update() {
     if (!m_Running) return;  // built but not pushed (a preview of the template)
     m_Time += Engine::Current()->Time().deltaTime;
+    if (Scene* scene = GetScene()) scene->KeepAwake();
     // Frame times summed in floats fall a hair short of the duration: the last step counts as the end.
     const bool done = m_Time >= kDURING - kEND_TOLERANCE;
     const float alpha = done ? 1.0f : std::min(1.0f, m_Time / kDURING);

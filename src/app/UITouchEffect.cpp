@@ -26,6 +26,7 @@ void UITouchEffect::Show() {
 void UITouchEffect::Update() {
     if (!m_Playing) return;  // built but never shown (a preview of the template)
     m_Time += Engine::Current()->Time().deltaTime;
+    if (Scene* scene = GetScene()) scene->KeepAwake();
     const ParticleEmitter* p = m_Particle.Get();
     const bool done = p ? !p->IsAlive() : m_Time >= kDuration;
     if (done) DisposeObject();

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "app/ResourceManager.h"
@@ -20,6 +22,16 @@ QM_REGISTER_COMPONENT(Quillmoth::TextInitializer)
 namespace Quillmoth {
 
 namespace {
+
+// "[i]" followed by a field path, as the table's issues name a field. Built by appending: GCC 12
+// warns (-Wrestrict) about a literal added to a temporary string, wrongly but fatally with -Werror.
+std::string ElementField(size_t i, std::string_view field) {
+    std::string where = "[";
+    where += std::to_string(i);
+    where += ']';
+    where += field;
+    return where;
+}
 
 constexpr int64_t kNoIndex = std::numeric_limits<int64_t>::min();  // "INDEX" absent or unreadable
 
@@ -178,10 +190,10 @@ bool TextManager::LoadJson(std::string_view json, bool isLocal, bool isClear, co
                 if (value->is_string())
                     text = value->get<std::string>();
                 else if (!value->is_null())
-                    issues.push_back({"[" + std::to_string(i) + "].SCRIPT." + column, "is not text"});
+                    issues.push_back({ElementField(i, ".SCRIPT." + column), "is not text"});
             }
         } else {
-            issues.push_back({"[" + std::to_string(i) + "].SCRIPT", "is not an object of texts by language"});
+            issues.push_back({ElementField(i, ".SCRIPT"), "is not an object of texts by language"});
         }
         const auto id = static_cast<int32_t>(row.INDEX);
         if (!seen.insert(id).second) duplicates.Add(i);

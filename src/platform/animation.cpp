@@ -284,6 +284,7 @@ void Animation::Update() {
     if (!engine) return;
     const FrameTime& ft = engine->Time();
     const float dt = (m_IgnoreTimeScale ? ft.unscaledDeltaTime : ft.deltaTime) * m_Speed;
+    if (GetScene()) GetScene()->KeepAwake();  // a stretch of the clip where nothing moves
 
     // The clip is held here: a listener may play another clip, which would release this one.
     const AnimationClipPtr clip = m_Clip;

@@ -83,7 +83,21 @@ void Engine::Frame(double dt) {
         m_Textures.ReleaseUnused();
     }
     // 7. draw
-    if (m_DrawHandler) m_DrawHandler();
+    m_ChangedInFrame = m_RedrawRequested || m_Scene->ChangeCount() != m_SeenChanges ||
+                       Texture::ContentChanges() != m_SeenTextureChanges;
+    m_Drew = m_DrawHandler && (m_DrawPolicy == DrawPolicy::EveryFrame || m_ChangedInFrame);
+    m_RedrawRequested = false;
+    if (m_Drew) m_DrawHandler();
+    // What drawing itself changed (glyphs added to a font atlas) is on screen already.
+    m_SeenChanges = m_Scene->ChangeCount();
+    m_SeenTextureChanges = Texture::ContentChanges();
+}
+
+double Engine::SecondsToNextFrame() const {
+    if (m_ChangedInFrame || m_RedrawRequested || m_Input.HasQueued()) return 0.0;
+    // Changes made between frames (a focus listener, a scene built before the first frame).
+    if (m_Scene->ChangeCount() != m_SeenChanges) return 0.0;
+    return m_Scene->SecondsToNextFrame();
 }
 
 void Engine::AdvanceRealTime(double seconds) {

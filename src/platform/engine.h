@@ -7,12 +7,15 @@
 //   4. tasks            resume every task whose wait is over, in start order
 //   5. late frame step  LateUpdate of every live component
 //   6. destruction      nodes and components destroyed during the frame go now
-//   7. draw             the draw handler (the UI toolkit's renderer), when one is set
+//   7. draw             the draw handler (the UI toolkit's renderer), when one is set: on every
+//                       frame, or with DrawPolicy::WhenChanged only when the picture may differ
+//                       from the last one drawn (scene.h, "Idle frames")
 // Focus changes are not part of a frame: SetFocus delivers them at once, with the real time of the
 // moment (no frames run in the background on a phone).
 //
 // Two front ends drive an Engine: the desktop window (sdl/SdlApp.h), which measures frame times on
-// a monotonic clock and paces to the target frame rate, and the headless engine
+// a monotonic clock, paces to the target frame rate while something moves and rests until the next
+// input or SecondsToNextFrame when nothing does, and the headless engine
 // (headless/HeadlessEngine.h), whose caller chooses every frame time. Game code reaches the running
 // engine through Engine::Current().
 // Thread rule: main thread only. Worker threads never call into the engine.
@@ -34,6 +37,12 @@
 #include "platform/texture.h"
 
 namespace Quillmoth {
+
+// When the draw phase runs.
+enum class DrawPolicy {
+    EveryFrame,   // every frame (the headless engine: a test reads any frame it likes)
+    WhenChanged,  // after a change of the scene or of a texture's pixels, or a RequestRedraw
+};
 
 struct EngineConfig {
     std::string resourceFolder;          // first resource search folder ("" : the built-in resources/)
@@ -85,6 +94,15 @@ public:
 
     // The draw phase; the UI toolkit installs its renderer here.
     void SetDrawHandler(std::function<void()> handler) { m_DrawHandler = std::move(handler); }
+    void SetDrawPolicy(DrawPolicy policy) { m_DrawPolicy = policy; }
+    // The next frame draws even when nothing changed (the window was resized or exposed).
+    void RequestRedraw() { m_RedrawRequested = true; }
+    // Whether the last frame ran its draw handler (a front end presents only then).
+    bool DrewLastFrame() const { return m_Drew; }
+    // Real seconds the front end may rest before the next frame (0: go on at the frame rate;
+    // infinity: until input comes). Nothing rests right after a frame that changed the picture,
+    // nor while input waits; otherwise the scene's requests and its tasks' waits decide.
+    double SecondsToNextFrame() const;
     // Asks for resources nothing uses any more (cached bytes, textures) to be released at the end of
     // the frame, after the destruction phase.
     void RequestUnloadUnused() { m_UnloadRequested = true; }
@@ -105,6 +123,12 @@ private:
     bool m_QuitRequested = false;                   // stop after this frame
     bool m_UnloadRequested = false;                 // unload unused resources at the end of the frame
     std::function<void()> m_DrawHandler;            // draw phase
+    DrawPolicy m_DrawPolicy = DrawPolicy::EveryFrame;  // when the draw phase runs
+    bool m_RedrawRequested = true;                     // draw the next frame whatever changed
+    bool m_Drew = false;                               // the last frame ran the draw handler
+    bool m_ChangedInFrame = true;                      // the last frame changed the picture
+    uint64_t m_SeenChanges = 0;                        // scene change count after the last frame
+    uint64_t m_SeenTextureChanges = 0;                 // Texture::ContentChanges after the last frame
     std::vector<std::pair<int, std::function<void(bool)>>> m_FocusListeners;  // id, listener
     int m_NextListenerId = 1;                       // id of the next focus listener
     Engine* m_PreviousCurrent = nullptr;            // the engine that was current before this one

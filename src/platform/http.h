@@ -3,7 +3,9 @@
 // A request is sent with Send and answered through its completion, which runs on the frame loop
 // inside Pump, exactly once, never inside Send and never on a transport thread: the transport only
 // records outcomes, and Pump (called once per frame by the composition root) hands each recorded
-// outcome to its completion. A cancelled request's completion never runs. Destroying the client
+// outcome to its completion (whoever pumps it asks the scene to KeepAwake while InFlight() is not
+// 0, so a window resting on a still line still delivers answers at once; scene.h, "Idle frames").
+// A cancelled request's completion never runs. Destroying the client
 // drops the completions of everything still in flight.
 //
 // The transport (platform/net/) runs every transfer on one worker thread, reuses connections,

@@ -22,6 +22,16 @@ void Input::QueueKey(Key key, bool down) {
     e.key = key;
     m_Queue.push_back(std::move(e));
 }
+void Input::QueueKeyRepeat(Key key) {
+    Event e = MakeEvent(EventKind::KeyRepeat, 0, {});
+    e.key = key;
+    m_Queue.push_back(std::move(e));
+}
+void Input::QueueWheel(Vec2 pixels, float notches) {
+    Event e = MakeEvent(EventKind::Wheel, 0, pixels);
+    e.notches = notches;
+    m_Queue.push_back(std::move(e));
+}
 void Input::QueueText(std::string utf8) {
     Event e = MakeEvent(EventKind::Text, 0, {});
     e.text = std::move(utf8);
@@ -33,6 +43,10 @@ Touch* Input::FindTouch(int fingerId) {
         if (t.fingerId == fingerId) return &t;
     }
     return nullptr;
+}
+
+void Input::AddErase() {
+    m_Edits.push_back({TextEdit::Kind::Erase, {}});
 }
 
 bool Input::Apply(const Event& e) {
@@ -90,10 +104,20 @@ bool Input::Apply(const Event& e) {
         case EventKind::KeyDown: {
             const size_t k = Index(e.key);
             if (m_KeyUp[k]) return false;  // down after up in one frame: next frame
-            if (!m_KeyHeld[k]) m_KeyDown[k] = true;
+            if (!m_KeyHeld[k]) {
+                m_KeyDown[k] = true;
+                if (e.key == Key::Backspace) AddErase();
+            }
             m_KeyHeld[k] = true;
             return true;
         }
+        case EventKind::KeyRepeat:
+            if (m_KeyHeld[Index(e.key)] && e.key == Key::Backspace) AddErase();
+            return true;
+        case EventKind::Wheel:
+            m_Wheel += e.notches;
+            m_WheelPosition = e.position;
+            return true;
         case EventKind::KeyUp: {
             const size_t k = Index(e.key);
             if (!m_KeyHeld[k]) return true;
@@ -101,7 +125,14 @@ bool Input::Apply(const Event& e) {
             m_KeyUp[k] = true;
             return true;
         }
-        case EventKind::Text: m_Text += e.text; return true;
+        case EventKind::Text:
+            m_Text += e.text;
+            if (!m_Edits.empty() && m_Edits.back().kind == TextEdit::Kind::Insert) {
+                m_Edits.back().text += e.text;
+            } else {
+                m_Edits.push_back({TextEdit::Kind::Insert, e.text});
+            }
+            return true;
     }
     return true;
 }
@@ -120,6 +151,8 @@ void Input::BeginFrame() {
     std::fill(std::begin(m_KeyDown), std::end(m_KeyDown), false);
     std::fill(std::begin(m_KeyUp), std::end(m_KeyUp), false);
     m_Text.clear();
+    m_Edits.clear();
+    m_Wheel = 0.0f;
     while (!m_Queue.empty()) {
         if (!Apply(m_Queue.front())) break;  // the rest waits for the next frame, in order
         m_Queue.pop_front();
@@ -133,6 +166,8 @@ void Input::ResetPending() {
     std::fill(std::begin(m_KeyDown), std::end(m_KeyDown), false);
     std::fill(std::begin(m_KeyUp), std::end(m_KeyUp), false);
     m_Text.clear();
+    m_Edits.clear();
+    m_Wheel = 0.0f;
 }
 
 }  // namespace Quillmoth

@@ -13,6 +13,12 @@
 //
 // The primary pointer is the touch that went down while no other touch was down; it is what the game
 // reads as "the" pointer (down, held, up in this frame, position).
+//
+// Text editing: typed text and Backspace presses (each first press and each key repeat of a held
+// Backspace) become this frame's edits, in the order they came, so a field applies "delete, then
+// type" as the player did it. A key repeat counts as a press only for editing: GetKeyDown reports
+// the first press alone. The mouse wheel adds up over a frame, in notches (positive: away from the
+// player, towards the start of a list), with the pointer position where it was turned.
 // Thread rule: main thread only.
 #pragma once
 
@@ -44,6 +50,13 @@ enum class Key : int {
     Count
 };
 
+// One edit of a text field (see "Text editing" above).
+struct TextEdit {
+    enum class Kind { Insert, Erase };
+    Kind kind = Kind::Insert;  // Insert: `text` was typed; Erase: one Backspace press or repeat
+    std::string text;          // UTF-8, for Insert
+};
+
 class Input {
 public:
     // ---- queued by backends and by the headless engine's scripts
@@ -52,8 +65,14 @@ public:
     void QueueTouchUp(int fingerId, Vec2 pixels);
     void QueueTouchCancel(int fingerId);
     void QueueKey(Key key, bool down);
+    // The system's repeat of a held key.
+    void QueueKeyRepeat(Key key);
     void QueueText(std::string utf8);
+    // The wheel turned by `notches` with the pointer at `pixels`.
+    void QueueWheel(Vec2 pixels, float notches);
 
+    // Whether events wait for the next frame.
+    bool HasQueued() const { return !m_Queue.empty(); }
     // Applies the queued events: the "read input" phase of the frame.
     void BeginFrame();
     // Forgets this frame's downs, ups and text, and every queued event (after a screen change, so a
@@ -78,16 +97,23 @@ public:
     bool GetKeyUp(Key k) const { return m_KeyUp[Index(k)]; }
     bool BackKeyDown() const { return GetKeyDown(Key::Back); }
     const std::string& TextThisFrame() const { return m_Text; }
+    const std::vector<TextEdit>& EditsThisFrame() const { return m_Edits; }
+
+    // ---- wheel
+    float WheelThisFrame() const { return m_Wheel; }
+    Vec2 WheelPosition() const { return m_WheelPosition; }
 
 private:
-    enum class EventKind { Down, Move, Up, Cancel, KeyDown, KeyUp, Text };
+    enum class EventKind { Down, Move, Up, Cancel, KeyDown, KeyUp, KeyRepeat, Text, Wheel };
     struct Event {
         EventKind kind = EventKind::Down;
         int finger = 0;
         Vec2 position;
         Key key = Key::Back;
         std::string text;
+        float notches = 0.0f;  // Wheel
     };
+    void AddErase();
     static Event MakeEvent(EventKind kind, int finger, Vec2 position);
     static size_t Index(Key k) { return static_cast<size_t>(k); }
     Touch* FindTouch(int fingerId);
@@ -104,6 +130,9 @@ private:
     bool m_KeyHeld[static_cast<size_t>(Key::Count)] = {};  // is down
     bool m_KeyUp[static_cast<size_t>(Key::Count)] = {};    // went up in this frame
     std::string m_Text;                      // input-method text of this frame, UTF-8
+    std::vector<TextEdit> m_Edits;           // text and Backspace presses of this frame, in order
+    float m_Wheel = 0.0f;                    // wheel notches of this frame
+    Vec2 m_WheelPosition;                    // pointer position at the last wheel turn, pixels
 };
 
 }  // namespace Quillmoth

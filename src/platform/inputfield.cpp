@@ -71,16 +71,19 @@ void InputField::Submit() {
     }
 }
 
-void InputField::Type(const std::string& utf8) {
+bool InputField::Type(const std::string& utf8) {
+    bool typed = false;
     size_t i = 0;
     while (i < utf8.size()) {
         const char32_t cp = Utf8::DecodeNext(utf8, i);
         if (cp < 0x20 || cp == 0x7F) continue;  // one line: no control characters
         if (m_Validator && !m_Validator(cp)) continue;
-        if (m_MaxLength > 0 && m_Count >= m_MaxLength) return;
+        if (m_MaxLength > 0 && m_Count >= m_MaxLength) return typed;
         Utf8::Append(m_Text, cp);
         ++m_Count;
+        typed = true;
     }
+    return typed;
 }
 
 void InputField::Update() {
@@ -88,16 +91,17 @@ void InputField::Update() {
     Engine* engine = Engine::Current();
     if (!engine) return;
     const Input& input = engine->GetInput();
-    const bool typed = !input.TextThisFrame().empty();
-    const bool erase = input.GetKeyDown(Key::Backspace);
     const bool submit = input.GetKeyDown(Key::Return);
-    if (!typed && !erase && !submit) return;
-    const size_t bytesBefore = m_Text.size();
-    if (typed) Type(input.TextThisFrame());
-    bool changed = m_Text.size() != bytesBefore;
-    if (erase && Utf8::PopBack(m_Text)) {
-        --m_Count;
-        changed = true;
+    if (input.EditsThisFrame().empty() && !submit) return;
+    // In the order the player made them: "delete, delete, type" is not "type, delete".
+    bool changed = false;
+    for (const TextEdit& edit : input.EditsThisFrame()) {
+        if (edit.kind == TextEdit::Kind::Insert) {
+            changed = Type(edit.text) || changed;
+        } else if (Utf8::PopBack(m_Text)) {
+            --m_Count;
+            changed = true;
+        }
     }
     Ref<InputField> self(this);
     if (changed) {

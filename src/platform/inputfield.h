@@ -2,9 +2,10 @@
 //
 // A click on the field's TouchArea selects it (gives it focus); a touch that goes down anywhere
 // else (on no touch area, or on one outside the field's node) deselects it, and so does Return,
-// which submits. While selected, each frame appends Input::TextThisFrame() (UTF-8 from the input
-// method; control characters are dropped, the validator may drop any code point), Backspace
-// removes the last code point, and the text never grows past MaxLength code points (0: no limit).
+// which submits. While selected, each frame applies Input::EditsThisFrame() in order: typed UTF-8
+// from the input method is appended (control characters are dropped, the validator may drop any
+// code point), each Backspace press or key repeat removes the last code point, and the text never
+// grows past MaxLength code points (0: no limit).
 // Change callbacks run once per frame in which the text changed; submit callbacks run after the
 // field has been deselected, so one may select it again.
 // Showing the text: the field computes what to show (the text, followed by the caret while
@@ -73,7 +74,7 @@ protected:
     void OnDisable() override { SetSelected(false); }
 
 private:
-    void Type(const std::string& utf8);
+    bool Type(const std::string& utf8);  // true when something was typed
     void ShowText();
     void NotifyChange();
 

@@ -1,6 +1,8 @@
 #include "platform/log.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace Quillmoth {
@@ -14,11 +16,17 @@ Log::Sink& CurrentSink() {
     static Log::Sink sink;
     return sink;
 }
-LogLevel g_MinimumLevel = LogLevel::Message;
+LogLevel DefaultMinimumLevel() {
+    const char* asked = std::getenv("QM_LOG");
+    return asked && std::strcmp(asked, "debug") == 0 ? LogLevel::Debug : LogLevel::Message;
+}
+LogLevel g_MinimumLevel = DefaultMinimumLevel();
 }  // namespace
 
 const char* Log::LevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug";
         case LogLevel::Message: return "message";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";

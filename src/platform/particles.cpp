@@ -138,6 +138,7 @@ void ParticleEmitter::Update() {
     const FrameTime& ft = engine->Time();
     const float dt = m_IgnoreTimeScale ? ft.unscaledDeltaTime : ft.deltaTime;
 
+    if (GetScene()) GetScene()->KeepAwake();  // an emitter between two particles
     Simulate(dt);
     if (m_Emitting) {
         if (m_BurstPending) {

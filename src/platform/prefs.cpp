@@ -87,12 +87,61 @@ bool PathTaken(const std::string& file) {
     return fs::symlink_status(file, error).type() != fs::file_type::not_found;
 }
 
-// The first free name of "<file>.corrupt", "<file>.corrupt.1", "<file>.corrupt.2", ...
-std::string FreeCorruptName(const std::string& file) {
-    std::string candidate = file + ".corrupt";
-    for (int n = 1; PathTaken(candidate); ++n)
-        candidate = file + ".corrupt." + std::to_string(n);
-    return candidate;
+// Where the copy of a corrupt store goes: one name, so a store that keeps going bad keeps one copy
+// (the latest), not a pile of them.
+std::string CorruptCopyName(const std::string& file) {
+    return file + ".corrupt";
+}
+
+// Finds the first number too large for a double (nlohmann's parser refuses the whole document for
+// one): its byte range in the text.
+class OverflowSpotter : public nlohmann::json_sax<json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& e) override {
+        constexpr int kNumberOverflow = 406;
+        if (e.id == kNumberOverflow && token.size() <= position) {
+            m_Start = position - token.size();
+            m_Length = token.size();
+        }
+        return false;
+    }
+    std::optional<std::pair<size_t, size_t>> Overflow() const {
+        if (m_Length == 0) return std::nullopt;
+        return std::make_pair(m_Start, m_Length);
+    }
+
+private:
+    size_t m_Start = 0;   // first byte of the number
+    size_t m_Length = 0;  // its bytes; 0: the document has no such number
+};
+
+// Parses the store's text; numbers out of a double's range read as null (a bad value like any
+// other), so that one of them does not cost every good value. Discarded when the text is no JSON.
+json ParseStore(std::string text) {
+    constexpr int kMaxRepairs = 64;
+    for (int repair = 0; repair <= kMaxRepairs; ++repair) {
+        json document = json::parse(text, nullptr, false);
+        if (!document.is_discarded()) return document;
+        OverflowSpotter spotter;
+        json::sax_parse(text, &spotter);
+        const auto overflow = spotter.Overflow();
+        if (!overflow) break;
+        text.replace(overflow->first, overflow->second, "null");
+    }
+    return json(json::value_t::discarded);
 }
 
 // Flushes a folder's entry list to disk so a rename inside it survives a power loss.
@@ -208,11 +257,11 @@ void PreferenceStore::Load() {
 
     // An unreadable file is treated like a malformed one: it is moved aside, never overwritten.
     std::string text;
-    const json document =
-        ReadWholeFile(m_FilePath, text) ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+    const json document = ReadWholeFile(m_FilePath, text) ? ParseStore(text) : json(json::value_t::discarded);
     if (!document.is_object()) {
-        // Keep the bad file for a person to look at; the game goes on with an empty store.
-        const std::string aside = FreeCorruptName(m_FilePath);
+        // Keep the bad file for a person to look at (replacing an older copy); the game goes on
+        // with an empty store.
+        const std::string aside = CorruptCopyName(m_FilePath);
         if (std::rename(m_FilePath.c_str(), aside.c_str()) == 0) {
             Log::Warning("Preferences: " + Quoted(m_FilePath) + " is not a JSON object; kept as " +
                          Quoted(aside) + ", starting empty");
@@ -224,7 +273,7 @@ void PreferenceStore::Load() {
         return;
     }
 
-    size_t skipped = 0;
+    std::string skipped;  // the keys dropped, for one line in the log
     for (const auto& [key, value] : document.items()) {
         if (value.is_string()) {
             m_Values[key] = value.get<std::string>();
@@ -236,22 +285,23 @@ void PreferenceStore::Load() {
         } else if (value.is_number_float()) {
             m_Values[key] = value.get<double>();
         } else {
-            Log::Warning("Preferences: skipped " + Quoted(key) + " in " + Quoted(m_FilePath) + ": a " +
-                         value.type_name() + " is not a string, integer or float");
-            ++skipped;
+            skipped += (skipped.empty() ? "" : ", ") + Quoted(key) + " (" +
+                       (value.is_number() ? std::string("a number out of range")
+                                          : std::string("a ") + value.type_name()) +
+                       ")";
         }
     }
-    if (skipped > 0) {
-        // The next write drops the skipped values from the store, so keep a copy of the file as it was.
-        const std::string aside = FreeCorruptName(m_FilePath);
-        std::error_code error;
-        fs::copy_file(m_FilePath, aside, error);
-        if (error) {
-            Log::Warning("Preferences: cannot keep a copy of " + Quoted(m_FilePath) + ": " + error.message());
-        } else {
-            Log::Warning("Preferences: kept the original of " + Quoted(m_FilePath) + " as " + Quoted(aside));
-        }
-    }
+    if (skipped.empty()) return;
+    // The good values stay; the bad ones are dropped from the file at once, so this is said once.
+    // A copy of the file as it was is kept (one copy: it replaces an older one).
+    const std::string aside = CorruptCopyName(m_FilePath);
+    std::error_code error;
+    fs::copy_file(m_FilePath, aside, fs::copy_options::overwrite_existing, error);
+    const std::string kept = error ? "; no copy of the original could be kept: " + error.message()
+                                   : "; the original is kept as " + Quoted(aside);
+    Log::Warning("Preferences: dropped values of " + Quoted(m_FilePath) +
+                 " that are not a string, integer or float: " + skipped + kept);
+    Write();
 }
 
 bool PreferenceStore::Write() {

@@ -4,7 +4,10 @@
 // and atomically (a temporary file beside the store, flushed, then renamed over it), so a kill during
 // a write loses at most that write. On opening: a missing file is an empty store; a left-over
 // temporary file is ignored and removed; a file that is not a JSON object is set aside as
-// "<file>.corrupt" (numbered when that exists) with a warning, and the store starts empty.
+// "<file>.corrupt" with a warning, and the store starts empty. Values that are no string, integer or
+// float (an object, an array, a null, true, a number out of a double's range) are dropped with one
+// warning, the good values kept, and the cleaned file is written back at once, after a copy of the
+// original was kept as "<file>.corrupt". Only one such copy is kept: a newer one replaces it.
 // Reading a key with another type than it was stored with gives the default value.
 // Thread rule: main thread only.
 #pragma once

@@ -104,6 +104,7 @@ void Node::SetSiblingIndex(int index) {
     std::unique_ptr<Node> self = std::move(s[from]);
     s.erase(s.begin() + from);
     s.insert(s.begin() + to, std::move(self));
+    m_Scene->MarkChanged();
 }
 
 Node* Node::CreateChild(std::string name) { return m_Scene->CreateNode(std::move(name), this); }
@@ -121,9 +122,27 @@ Mat4 Node::WorldMatrix() const {
     return m;
 }
 
+void Node::SetLocalPosition(Vec3 p) {
+    if (p == m_LocalPosition) return;
+    m_LocalPosition = p;
+    m_Scene->MarkChanged();
+}
+
+void Node::SetLocalScale(Vec3 s) {
+    if (s == m_LocalScale) return;
+    m_LocalScale = s;
+    m_Scene->MarkChanged();
+}
+
+void Node::SetLocalEulerAngles(Vec3 e) {
+    if (e == m_LocalEuler) return;
+    m_LocalEuler = e;
+    m_Scene->MarkChanged();
+}
+
 void Node::SetWorldPosition(Vec3 p) {
     const Node* parent = Parent();
-    m_LocalPosition = parent ? parent->WorldMatrix().InverseAffine().TransformPoint(p) : p;
+    SetLocalPosition(parent ? parent->WorldMatrix().InverseAffine().TransformPoint(p) : p);
 }
 
 Vec3 Node::LossyScale() const {
@@ -233,7 +252,24 @@ Node* Scene::CreateNode(std::string name, Node* parent) {
     raw->m_Parent = target;
     raw->RecomputeActive();
     target->m_Children.push_back(std::move(node));
+    MarkChanged();
     return raw;
+}
+
+void Scene::WakeAfter(double gameSeconds) {
+    const double at = m_Clock.time + std::max(0.0, gameSeconds);
+    if (m_WakeAt < 0.0 || at < m_WakeAt) m_WakeAt = at;
+}
+
+double Scene::SecondsToNextFrame() const {
+    if (m_AwakeFrame == m_Clock.frameCount) return 0.0;
+    double seconds = m_Tasks.RealSecondsToNextDue();
+    if (m_WakeAt >= 0.0) {
+        const double left = m_WakeAt - m_Clock.time;
+        if (left <= 0.0) return 0.0;
+        if (m_Clock.timeScale > 0.0f) seconds = std::min(seconds, left / m_Clock.timeScale);
+    }
+    return seconds;
 }
 
 Scene::BuildScope::~BuildScope() {
@@ -246,6 +282,7 @@ Scene::BuildScope::~BuildScope() {
 }
 
 void Scene::Sync(Node* node) {
+    MarkChanged();
     if (m_BuildDepth > 0) {
         // Hooks wait for the end of the build; the flags below must be right already.
         m_BuildPending.emplace_back(node);
@@ -264,6 +301,7 @@ void Scene::Sync(Node* node) {
 }
 
 void Scene::SyncComponent(Component* c) {
+    MarkChanged();
     if (m_BuildDepth > 0) {
         m_BuildPending.emplace_back(c->m_Node);
         return;
@@ -362,6 +400,7 @@ void Scene::CallDestroyHooks(Node* node) {
 }
 
 void Scene::DestroyNow(Node* node) {
+    MarkChanged();
     Ref<Node> guard(node);
     CallDestroyHooks(node);
     if (!guard) return;  // a hook destroyed it already
@@ -378,6 +417,7 @@ void Scene::DestroyNow(Node* node) {
 }
 
 void Scene::DestroyComponentNow(Component* c) {
+    MarkChanged();
     Node* node = c->m_Node;
     c->m_Destroying = true;
     StopLive(c);
@@ -404,6 +444,7 @@ void Scene::DestroyAllExceptSurvivors() {
 }
 
 void Scene::StepComponents() {
+    if (m_WakeAt >= 0.0 && m_Clock.time >= m_WakeAt) m_WakeAt = -1.0;  // that frame has come
     const size_t count = m_StepList.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_StepList[i];

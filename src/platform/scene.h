@@ -21,6 +21,13 @@
 // during a frame step are stepped from the next frame, and Scene::Destroy is deferred to the end of
 // the frame. DestroyImmediate must not destroy a component whose hook is running right now.
 //
+// Idle frames: a front end that draws only when something changed (the desktop window) reads the
+// scene's change count after a frame, and rests until the scene next needs a frame when nothing
+// changed. Setting a transform, an active or enabled flag, adding, moving or destroying nodes and
+// components, and a widget's MarkAsChanged count as changes. Something that runs without changing
+// the picture in every frame asks for frames itself (KeepAwake, WakeAfter); waiting tasks are asked
+// for the time their wait ends.
+//
 // Building a tree from a template: inside a Scene::BuildScope, hooks are held back; when the scope
 // ends every node built in it is brought to its state in one pass, so every component of the tree
 // exists (and its fields are bound) before the first Awake runs.
@@ -130,6 +137,16 @@ public:
     virtual void BindFields(FieldBinder& /*binder*/) {}
 
 protected:
+    // Counts a change of what this component shows in its scene's change count (see "Idle frames").
+    void MarkSceneChanged() const;
+    // Sets a field that the picture depends on, counting a change when the value differs.
+    template <class T>
+    void Set(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        MarkSceneChanged();
+    }
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -203,11 +220,11 @@ public:
 
     // ---- transform
     Vec3 LocalPosition() const { return m_LocalPosition; }
-    void SetLocalPosition(Vec3 p) { m_LocalPosition = p; }
+    void SetLocalPosition(Vec3 p);
     Vec3 LocalScale() const { return m_LocalScale; }
-    void SetLocalScale(Vec3 s) { m_LocalScale = s; }
+    void SetLocalScale(Vec3 s);
     Vec3 LocalEulerAngles() const { return m_LocalEuler; }
-    void SetLocalEulerAngles(Vec3 e) { m_LocalEuler = e; }
+    void SetLocalEulerAngles(Vec3 e);
     Mat4 LocalMatrix() const { return Mat4::TRS(m_LocalPosition, m_LocalEuler, m_LocalScale); }
     Mat4 WorldMatrix() const;
     Vec3 WorldPosition() const { return WorldMatrix().Translation(); }
@@ -302,6 +319,19 @@ public:
     TaskScheduler& Tasks() { return m_Tasks; }
     size_t StepListSize() const { return m_StepList.size(); }
 
+    // ---- what the frame loop needs to know to rest (see "Idle frames" at the top of this file)
+    // Counts a change of something the picture depends on.
+    void MarkChanged() { ++m_Changes; }
+    uint64_t ChangeCount() const { return m_Changes; }
+    // Asks for the next frame without resting, for something that runs without changing the picture
+    // yet (a tween in its delay, a video between two of its frames). Holds for the current frame.
+    void KeepAwake() { m_AwakeFrame = m_Clock.frameCount; }
+    // Asks for a frame once `gameSeconds` of game time have passed (a countdown kept in Update).
+    void WakeAfter(double gameSeconds);
+    // Real seconds from now until the scene needs its next frame, from the requests above and the
+    // waits of the tasks: 0 for at once, infinity when nothing but input can change anything.
+    double SecondsToNextFrame() const;
+
     // Holds back life-cycle hooks while a tree is built (see the top of this file). Scopes nest.
     class BuildScope {
     public:
@@ -339,9 +369,16 @@ private:
     std::vector<bool> m_DestroyQueueIsNode;      // parallel to m_DestroyQueue: node (true) or component
     int m_BuildDepth = 0;                        // open BuildScopes
     std::vector<Ref<Node>> m_BuildPending;       // nodes to bring to their state when the scope ends
+    uint64_t m_Changes = 0;                      // changes of what the picture depends on
+    int64_t m_AwakeFrame = -1;                   // frame in which KeepAwake was last asked for
+    double m_WakeAt = -1.0;                      // game time of the earliest WakeAfter; < 0: none
 };
 
 // ---- template definitions -----------------------------------------------------------------------
+
+inline void Component::MarkSceneChanged() const {
+    if (m_Node) m_Node->GetScene().MarkChanged();
+}
 
 template <class T>
 T* Component::GetComponent() const {

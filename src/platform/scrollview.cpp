@@ -15,6 +15,7 @@ constexpr float kMinSpeed = 1.0f;          // local units per second below which
 constexpr float kSpringRate = 12.0f;       // per second: how fast an overscroll closes
 constexpr float kSnapDistance = 0.5f;      // local units: a spring this close lands on the end
 constexpr float kOverscrollFactor = 0.5f;  // share of the finger's movement followed beyond an end
+constexpr float kWheelStep = 120.0f;       // local units scrolled per wheel notch
 
 const FrameTime* Clock() {
     Engine* e = Engine::Current();
@@ -154,7 +155,37 @@ void ScrollView::Start() {
     UpdateBounds();
 }
 
+bool ScrollView::IsUnder(Vec2 design) const {
+    const Node* node = GetNode();
+    if (!node) return false;
+    // What a touch there would reach: a touch area of this view's content, or nothing in front of it.
+    if (const UIEventSystem* events = GetScene() ? UIEventSystem::Ensure(*GetScene()) : nullptr) {
+        if (const TouchArea* hit = events->Raycast(design)) {
+            const Node* hitNode = hit->GetNode();
+            return hitNode && (hitNode == node || hitNode->IsChildOf(node));
+        }
+    }
+    const Camera* camera = Camera::For(node);
+    const Vec3 world = camera ? camera->ViewToWorld(design) : Vec3{design.x, design.y, 0.0f};
+    const Vec3 local = node->WorldMatrix().InverseAffine().TransformPoint(world);
+    return ViewRect().Contains(local.XY());
+}
+
+void ScrollView::ScrollByWheel() {
+    Engine* engine = Engine::Current();
+    if (!engine || m_Dragging || !Content()) return;
+    const Input& input = engine->GetInput();
+    if (input.WheelThisFrame() == 0.0f) return;
+    if (!IsUnder(ScreenToDesign(input.WheelPosition(), engine->GetDevice().ScreenSizePixels()))) return;
+    UpdateBounds();
+    m_Velocity = 0.0f;
+    // Turning away from the player goes towards the start.
+    const float s = ScrollAmount() - input.WheelThisFrame() * kWheelStep;
+    SetScroll(std::clamp(s, 0.0f, MaxScroll()));
+}
+
 void ScrollView::LateUpdate() {
+    ScrollByWheel();
     const FrameTime* t = Clock();
     const float dt = t ? t->unscaledDeltaTime : 0.0f;
     if (dt <= 0.0f || !Content()) return;

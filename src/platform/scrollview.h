@@ -16,7 +16,8 @@
 // dragged the content follows the finger (at half speed beyond either end); after release it keeps
 // its speed, which decays by the damping per second (integrated exactly, so the path does not
 // depend on the frame times), and beyond an end it springs back to that end. Time is the unscaled
-// frame time: a paused game still scrolls.
+// frame time: a paused game still scrolls. The mouse wheel over the view (over its visible area,
+// or over a touch area of its content) scrolls a fixed step per notch, within the ends.
 // Thread rule: main thread only.
 #pragma once
 
@@ -74,6 +75,9 @@ protected:
 
 private:
     Rect ViewRect() const;
+    // Whether a design-space point (the wheel's pointer) falls on this view, not on something over it.
+    bool IsUnder(Vec2 design) const;
+    void ScrollByWheel();
     Vec3 StartPosition() const;  // content local position at s = 0
     void SetScroll(float s);
 

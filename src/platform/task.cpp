@@ -1,6 +1,7 @@
 #include "platform/task.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/log.h"
@@ -176,6 +177,27 @@ void TaskScheduler::ResumeDue() {
     }
     std::erase_if(m_Tasks, [](const std::shared_ptr<TaskState>& s) { return s->m_Finished; });
     m_Resuming = false;
+}
+
+double TaskScheduler::RealSecondsToNextDue() const {
+    const FrameTime& c = *m_Clock;
+    double seconds = std::numeric_limits<double>::infinity();
+    for (const std::shared_ptr<TaskState>& s : m_Tasks) {
+        if (s->m_Finished) continue;
+        switch (s->m_Wait) {
+            case TaskWait::GameSeconds:
+                if (c.timeScale > 0.0f) seconds = std::min(seconds, (s->m_Until - c.time) / c.timeScale);
+                break;
+            case TaskWait::RealSeconds:
+                seconds = std::min(seconds, s->m_Until - c.realTime);
+                break;
+            case TaskWait::None:
+            case TaskWait::Frames:
+            case TaskWait::Until:
+                return 0.0;
+        }
+    }
+    return std::max(0.0, seconds);
 }
 
 size_t TaskScheduler::RunningCount() const {

@@ -179,6 +179,9 @@ public:
     void StopOwnedBy(Component* owner);
     void Stop(const std::shared_ptr<TaskState>& state);
     size_t RunningCount() const;
+    // Real seconds from now until the first waiting task is due: 0 when one waits for frames or a
+    // condition (checked every frame), infinity when none waits (or game time stands still for all).
+    double RealSecondsToNextDue() const;
     const FrameTime& Clock() const { return *m_Clock; }
 
 private:

@@ -1,5 +1,6 @@
 // Texture and TextureCache; pictures are decoded by the installed PictureDecoder.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -156,6 +157,17 @@ std::shared_ptr<Texture> Texture::Decode(const ByteBuffer& bytes, std::string na
     return t;
 }
 
+namespace {
+std::atomic<uint64_t> g_ContentChanges{0};  // Apply and ApplyRegion calls of every texture
+}
+
+uint64_t Texture::ContentChanges() {
+    return g_ContentChanges.load(std::memory_order_relaxed);
+}
+void Texture::CountContentChange() {
+    g_ContentChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
 void Texture::ApplyRegion(Region r) {
     // Kept inside the picture; an empty rectangle changes nothing.
     const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
@@ -170,6 +182,7 @@ void Texture::ApplyRegion(Region r) {
         m_Region = {ux0, uy0, ux1 - ux0, uy1 - uy0};
     }
     ++m_Revision;
+    CountContentChange();
 }
 
 Color Texture::GetPixel(int x, int y) const {

@@ -71,6 +71,7 @@ public:
     void Apply() {
         ++m_Revision;
         m_RegionBase = 0;
+        CountContentChange();
     }
     // Marks only a rectangle of pixels changed (a glyph added to a font atlas): a renderer that
     // holds the pixels from before uploads just the bounding box of such rectangles.
@@ -79,6 +80,9 @@ public:
     };
     void ApplyRegion(Region r);
     uint64_t Revision() const { return m_Revision; }
+    // Changes of pixels (Apply, ApplyRegion) of every texture so far: a front end that draws only
+    // when something changed redraws after one (a video frame, glyphs added to a font atlas).
+    static uint64_t ContentChanges();
     // The rectangle changed since revision `base` (none when a whole Apply came since, or the
     // renderer took it in); the renderer calls TakeRegion once it is uploaded.
     bool ChangedRegionSince(uint64_t base, Region& r) const {
@@ -122,6 +126,8 @@ public:
     void (*m_ReleaseGpu)(GpuCopy&) = nullptr;
 
 private:
+    static void CountContentChange();
+
     int m_Width;                   // pixels
     int m_Height;                  // pixels
     std::string m_Name;            // resource path or a given name

@@ -108,6 +108,7 @@ void Tween::Update() {
     if (!engine) return;
     const FrameTime& time = engine->Time();
     float dt = m_IgnoreTimeScale ? time.unscaledDeltaTime : time.deltaTime;
+    if (GetScene()) GetScene()->KeepAwake();  // a delay or a value that stands still this frame
     if (m_DelayLeft > 0.0f) {
         if (dt < m_DelayLeft) {
             m_DelayLeft -= dt;

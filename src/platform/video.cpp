@@ -352,6 +352,7 @@ void VideoPlayer::OnDestroy() {
 
 void VideoPlayer::Update() {
     if (!m_Playing || !m_Stream) return;
+    if (GetScene()) GetScene()->KeepAwake();  // the next picture may be due before the next input
     m_ClipTime = Now() - m_StartTime;
     const bool took = m_Texture && m_Stream->TakeFrame(m_ClipTime, *m_Texture);
     if (!m_FirstFrameShown) {

@@ -74,7 +74,11 @@ public:
     void BindFields(FieldBinder& b) override;  // layout fields (layout.cpp)
 
     int Depth() const { return m_Depth; }
-    void SetDepth(int depth) { m_Depth = depth; }
+    void SetDepth(int depth) {
+        if (depth == m_Depth) return;
+        m_Depth = depth;
+        MarkSceneChanged();
+    }
     // Tint colour with alpha.
     Color GetColor() const { return m_Color; }
     void SetColor(Color c);
@@ -97,7 +101,10 @@ public:
     float FinalAlpha() const;
 
     // Asks for a new fill before the next draw.
-    void MarkAsChanged() { ++m_Revision; }
+    void MarkAsChanged() {
+        ++m_Revision;
+        MarkSceneChanged();
+    }
     uint64_t Revision() const { return m_Revision; }
     // Fills the widget's triangles in local space; the renderer calls it when the revision changed.
     virtual void OnFill(Geometry& /*out*/) {}
@@ -128,19 +135,21 @@ public:
     QM_CLONEABLE(Panel)
 
     int Depth() const { return m_Depth; }
-    void SetDepth(int depth) { m_Depth = depth; }
+    void SetDepth(int depth) { Set(m_Depth, depth); }
     float Alpha() const { return m_Alpha; }
-    void SetAlpha(float a) { m_Alpha = Clamp01(a); }
+    void SetAlpha(float a) { Set(m_Alpha, Clamp01(a)); }
     ClipMode Clipping() const { return m_Clipping; }
-    void SetClipping(ClipMode mode) { m_Clipping = mode; }
+    void SetClipping(ClipMode mode) { Set(m_Clipping, mode); }
     // Clip region in the panel's local space: centre and size; may change every frame.
     Rect ClipRegion() const { return m_ClipRegion; }
-    void SetClipRegion(Vec2 center, Vec2 size) { m_ClipRegion = {center.x, center.y, size.x, size.y}; }
+    void SetClipRegion(Vec2 center, Vec2 size) {
+        Set(m_ClipRegion, Rect{center.x, center.y, size.x, size.y});
+    }
     Vec2 ClipSoftness() const { return m_Softness; }
-    void SetClipSoftness(Vec2 s) { m_Softness = s; }
+    void SetClipSoftness(Vec2 s) { Set(m_Softness, s); }
     // Shifts the clip region (what a scroll view moves against its content).
     Vec2 ClipOffset() const { return m_ClipOffset; }
-    void SetClipOffset(Vec2 o) { m_ClipOffset = o; }
+    void SetClipOffset(Vec2 o) { Set(m_ClipOffset, o); }
 
     // The clip rectangle in world space (lower-left corner and size), axis-aligned.
     Rect WorldClipRect() const;
@@ -167,13 +176,13 @@ public:
 
     // 1: design units as they are; 0.5: everything twice as large.
     float OrthographicSize() const { return m_OrthographicSize; }
-    void SetOrthographicSize(float s) { m_OrthographicSize = s > 0.0001f ? s : 0.0001f; }
+    void SetOrthographicSize(float s) { Set(m_OrthographicSize, s > 0.0001f ? s : 0.0001f); }
     int Depth() const { return m_Depth; }
-    void SetDepth(int d) { m_Depth = d; }
+    void SetDepth(int d) { Set(m_Depth, d); }
     // Where the camera looks, in world units: the centre of its view. It is a property of the view,
     // not of the camera's node, because the panels it shows sit below that node.
     Vec3 ViewPosition() const { return m_ViewPosition; }
-    void SetViewPosition(Vec3 p) { m_ViewPosition = p; }
+    void SetViewPosition(Vec3 p) { Set(m_ViewPosition, p); }
 
     // From world space to the camera's view (design units on the screen, origin at the centre).
     Vec2 WorldToView(Vec3 world) const;

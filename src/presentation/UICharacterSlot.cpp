@@ -55,7 +55,10 @@ void UICharacterSlot::UpdateBlink(float frameSeconds) {
     Animation* blink = m_AnimationOfEyes.Get();
     if (!blink || blink->IsPlaying() || !blink->GetClip(blink->DefaultClip())) return;
     m_DelayForEyes -= frameSeconds;
-    if (m_DelayForEyes >= 0.0f) return;
+    if (m_DelayForEyes >= 0.0f) {
+        if (Scene* scene = GetScene()) scene->WakeAfter(m_DelayForEyes);  // the next blink
+        return;
+    }
     m_DelayForEyes = Engine::Current()->GetRandom().Range(kBLINK_DELAY_MIN, kBLINK_DELAY_MAX);
     blink->Play();
 }

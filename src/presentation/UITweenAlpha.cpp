@@ -37,6 +37,7 @@ void UITweenAlpha::Apply(float p, bool backwards) {
 
 void UITweenAlpha::Update() {
     m_PlayTime += Engine::Current()->Time().deltaTime;
+    if (Scene* scene = GetScene()) scene->KeepAwake();  // the start delay changes nothing yet
     if (m_IsEndStartDelay) {
         if (m_PlayTime <= m_StartDelay) return;
         m_IsEndStartDelay = false;

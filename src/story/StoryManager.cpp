@@ -111,9 +111,13 @@ bool StoryManager::CheckFollowingData(VNStoryData& src, VNStoryData& dst, bool i
     return VNScriptManager<StoryManager>::CheckFollowingData(named, dst, isSkip);
 }
 
-bool StoryManager::OnTouchIgnore() {
+bool StoryManager::OnKeyIgnore() {
     GameManager* gm = GameManager::Instance();
-    if (!gm->IsTop<UIStoryOption>() || gm->IsTop<UIFade>()) return true;
+    return !gm->IsTop<UIStoryOption>() || gm->IsTop<UIFade>();
+}
+
+bool StoryManager::OnTouchIgnore() {
+    if (OnKeyIgnore()) return true;
     if (m_Auto != kAUTO::None) return false;
     // A tap on a touchable object (a button, an illustration slot) is that object's, not the story's.
     Engine* e = Engine::Current();

@@ -26,6 +26,7 @@ public:
     void UpdateToNext() override;
     bool CheckFollowingData(VNStoryData& srcData, VNStoryData& dstData, bool isSkip) override;
     bool OnTouchIgnore() override;
+    bool OnKeyIgnore() override;
     std::string GetText(const VNScriptData& data) override;
     using VNScriptManager<StoryManager>::GetText;
     void Skip() override;

@@ -49,6 +49,7 @@ bool UISelectTimer::IsHeld() const {
 
 void UISelectTimer::Update() {
     if (!m_IsRunning) return;
+    if (Scene* scene = GetScene()) scene->KeepAwake();
     m_StepTime += Engine::Current()->Time().deltaTime;
     while (m_StepTime >= kFIXED_STEP) {
         m_StepTime -= kFIXED_STEP;

@@ -151,6 +151,9 @@ public:
     virtual void UpdateToNext() {}
     virtual bool CheckFollowingData(VNStoryData& srcData, VNStoryData& dstData, bool isSkip);
     virtual bool OnTouchIgnore() { return false; }
+    // Whether Space and Return, which read on as a tap does, are ignored now (a key has no position:
+    // only whether the story is the screen in front counts).
+    virtual bool OnKeyIgnore() { return false; }
     virtual bool OnEscape() const { return m_EscapeType != VNStoryData::kESCAPE::None; }
     virtual void OnPlay() { m_SelectType = 0; }
     virtual void OnChangedAuto() {}
@@ -203,6 +206,8 @@ protected:
     // A callback of the current chain only: after a newer record or a new list it does nothing.
     std::function<void()> ChainStep(uint64_t chain, std::function<void()> step);
     void RebuildIndex();
+    // What a tap does: finishes the running directions, or goes on to the next record.
+    void ReadOn();
 
     std::vector<VNStoryData> m_ListOfStoryData;        // the episode's records
     std::vector<VNSelectData> m_ListOfSelectData;      // every choice option
@@ -223,6 +228,7 @@ protected:
     kSCRIPT_TYPE m_ScriptType = kSCRIPT_TYPE::None;  // where lines go
     kAUTO m_Auto = kAUTO::None;                      // automatic play
     bool m_IsTouch = false;                          // a tap is being held
+    bool m_IsKeyTap = false;                         // Space or Return went down in this frame
     bool m_Vibration = true;                         // vibration allowed
     Vec3 m_PrevTouchPos;                             // pointer position when the tap began, pixels
     int m_SelectType = 0;                            // branch mark of the branch being read

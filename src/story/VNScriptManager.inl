@@ -530,6 +530,19 @@ void VNScriptManager<TClass>::Update() {
         m_IsTouch = true;
         m_PrevTouchPos = Vec3(in.PointerPosition());
     }
+    // A keyboard reads on as a tap does; not while a tap is held, which would read on twice.
+    if ((in.GetKeyDown(Key::Space) || in.GetKeyDown(Key::Return)) && !in.PointerHeld() && !m_IsTouch) {
+        m_IsKeyTap = !OnKeyIgnore();
+    }
+}
+
+template <class TClass>
+void VNScriptManager<TClass>::ReadOn() {
+    if (IsEnableDirection()) {
+        FinishDirection();
+    } else if (!MoveToNext(m_Index + 1, false)) {
+        FinishEpisode(m_EscapeType, false);
+    }
 }
 
 template <class TClass>
@@ -541,6 +554,11 @@ void VNScriptManager<TClass>::LateUpdate() {
         }
         return;
     }
+    if (m_IsKeyTap) {
+        m_IsKeyTap = false;
+        if (!OnKeyIgnore()) ReadOn();
+        return;
+    }
     if (!m_IsTouch) return;
     const Input& in = Engine::Current()->GetInput();
     if (in.PointerHeld() && std::fabs(in.PointerPosition().x - m_PrevTouchPos.x) >= kTAP_CANCEL_PIXELS) {
@@ -550,11 +568,7 @@ void VNScriptManager<TClass>::LateUpdate() {
     if (!in.PointerUp()) return;
     m_IsTouch = false;
     if (OnTouchIgnore()) return;
-    if (IsEnableDirection()) {
-        FinishDirection();
-    } else if (!MoveToNext(m_Index + 1, false)) {
-        FinishEpisode(m_EscapeType, false);
-    }
+    ReadOn();
 }
 
 }  // namespace Quillmoth

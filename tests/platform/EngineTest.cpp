@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 
+#include "TestSupport.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/sdl/SdlCanvas.h"
-#include "TestSupport.h"
+#include "platform/widget.h"
 
 using namespace Quillmoth;
 
@@ -161,3 +165,144 @@ TEST(Engine, CanvasMappingKeepsTheDesignScreenInsideAnyWindow) {
 }
 
 }  // namespace
+
+// ---- idle frames: what a front end that draws only on change may skip ------------------------------
+
+namespace {
+
+// A widget-free component that counts a change or asks for frames when told to.
+class IdleProbe : public Component {
+public:
+    using Component::StartTask;
+    std::function<void(Scene&)> m_EveryFrame;  // run in Update
+
+protected:
+    void Update() override {
+        if (m_EveryFrame) m_EveryFrame(*GetScene());
+    }
+};
+
+struct IdleFixture {
+    HeadlessEngine h;
+    int draws = 0;
+    Node* node = nullptr;
+    IdleProbe* probe = nullptr;
+    IdleFixture() {
+        h.GetEngine().SetDrawHandler([this] { ++draws; });
+        h.GetEngine().SetDrawPolicy(DrawPolicy::WhenChanged);
+        node = h.GetScene().CreateNode("n");
+        probe = node->AddComponent<IdleProbe>();
+        h.StepFrames(2);  // the build is drawn once; then nothing changes
+    }
+};
+
+}  // namespace
+
+TEST(EngineIdle, OnlyAFrameAfterAChangeIsDrawn) {
+    IdleFixture f;
+    const TexturePtr texture = Texture::FromPixels(2, 2, std::vector<uint8_t>(16, 255));
+    const struct {
+        const char* what;
+        std::function<void()> change;  // none: nothing changes
+        bool drawn;
+    } cases[] = {
+        {"nothing", nullptr, false},
+        {"a position",
+         [&] {
+             f.node->SetLocalPosition({3, 4, 0});
+         },
+         true},
+        {"the same position again",
+         [&] {
+             f.node->SetLocalPosition({3, 4, 0});
+         },
+         false},
+        {"a scale",
+         [&] {
+             f.node->SetLocalScale({2, 2, 1});
+         },
+         true},
+        {"a rotation",
+         [&] {
+             f.node->SetLocalEulerAngles({0, 0, 30});
+         },
+         true},
+        {"an active flag", [&] { f.node->SetActive(false); }, true},
+        {"the same flag again", [&] { f.node->SetActive(false); }, false},
+        {"a new node", [&] { f.h.GetScene().CreateNode("m"); }, true},
+        {"a widget's fill", [&] { f.node->AddComponent<Widget>(); }, true},
+        {"a texture's pixels", [&] { texture->Apply(); }, true},
+        {"a redraw request (exposure)", [&] { f.h.GetEngine().RequestRedraw(); }, true},
+    };
+    for (const auto& c : cases) {
+        if (c.change) c.change();
+        const int before = f.draws;
+        f.h.Step();
+        EXPECT_EQ(f.draws - before, c.drawn ? 1 : 0) << c.what;
+        EXPECT_EQ(f.h.GetEngine().DrewLastFrame(), c.drawn) << c.what;
+        f.h.Step();  // a frame without any change after each case
+        EXPECT_FALSE(f.h.GetEngine().DrewLastFrame()) << "after " << c.what;
+    }
+}
+
+TEST(EngineIdle, EveryFrameIsDrawnByDefault) {
+    HeadlessEngine h;
+    int draws = 0;
+    h.GetEngine().SetDrawHandler([&] { ++draws; });
+    h.StepFrames(5);
+    EXPECT_EQ(draws, 5) << "the headless engine and the tests see every frame";
+}
+
+TEST(EngineIdle, RestLastsUntilTheNextTaskOrRequestIsDue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        float timeScale;
+        std::function<void(IdleFixture&)> setUp;
+        double rest;  // seconds the front end may wait after the next frame
+    } cases[] = {
+        {"nothing runs", 1.0f, nullptr, inf},
+        {"a task waits 2 game seconds", 1.0f,
+         [](IdleFixture& f) { f.probe->StartTask([]() -> Task { co_await WaitSeconds(2.0); }()); }, 2.0},
+        {"at half speed that is 4 real seconds", 0.5f,
+         [](IdleFixture& f) { f.probe->StartTask([]() -> Task { co_await WaitSeconds(2.0); }()); }, 4.0},
+        {"paused game time never ends it", 0.0f,
+         [](IdleFixture& f) { f.probe->StartTask([]() -> Task { co_await WaitSeconds(2.0); }()); }, inf},
+        {"real seconds ignore the time scale", 0.0f,
+         [](IdleFixture& f) { f.probe->StartTask([]() -> Task { co_await WaitRealSeconds(1.5); }()); }, 1.5},
+        {"a task waits frames", 1.0f,
+         [](IdleFixture& f) { f.probe->StartTask([]() -> Task { co_await WaitFrames(100); }()); }, 0.0},
+        {"a task waits for a condition", 1.0f,
+         [](IdleFixture& f) {
+             f.probe->StartTask([]() -> Task { co_await WaitUntil([] { return false; }); }());
+         },
+         0.0},
+        {"a component keeps awake", 1.0f,
+         [](IdleFixture& f) { f.probe->m_EveryFrame = [](Scene& s) { s.KeepAwake(); }; }, 0.0},
+        {"a component wakes after 3 s", 1.0f,
+         [](IdleFixture& f) { f.probe->m_EveryFrame = [](Scene& s) { s.WakeAfter(3.0); }; }, 3.0},
+        {"input waits", 1.0f, [](IdleFixture& f) { f.h.GetEngine().GetInput().QueueKey(Key::A, true); }, 0.0},
+    };
+    for (const auto& c : cases) {
+        IdleFixture f;
+        f.h.GetEngine().SetTimeScale(c.timeScale);
+        f.h.Step();
+        if (c.setUp) c.setUp(f);
+        if (std::string(c.what) != "input waits") f.h.Step();
+        const double rest = f.h.GetEngine().SecondsToNextFrame();
+        if (std::isinf(c.rest))
+            EXPECT_TRUE(std::isinf(rest)) << c.what << ": " << rest;
+        else
+            EXPECT_NEAR(rest, c.rest, 0.05) << c.what;
+    }
+}
+
+TEST(EngineIdle, NoRestRightAfterAChange) {
+    IdleFixture f;
+    f.node->SetLocalPosition({1, 0, 0});
+    EXPECT_EQ(f.h.GetEngine().SecondsToNextFrame(), 0.0) << "a change made between frames";
+    f.h.Step();
+    EXPECT_EQ(f.h.GetEngine().SecondsToNextFrame(), 0.0) << "a frame that changed the picture goes on";
+    f.h.Step();
+    EXPECT_EQ(f.h.GetEngine().SecondsToNextFrame(), std::numeric_limits<double>::infinity());
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/input.h"
 
 using namespace Quillmoth;
@@ -116,6 +120,65 @@ TEST(Input, ResetPendingForgetsThisFrameAndTheQueue) {
     EXPECT_FALSE(in.BackKeyDown());
     in.BeginFrame();
     EXPECT_FALSE(in.PointerUp()) << "the queued release was dropped";
+}
+
+// Text and Backspace presses of one frame, as the field will apply them: "+x" typed x, "-" one erase.
+TEST(Input, EditsKeepTheirOrderAndEveryBackspaceCounts) {
+    using Queue = std::function<void(Input&)>;
+    const auto text = [](std::string t) { return Queue([t](Input& in) { in.QueueText(t); }); };
+    const Queue down = [](Input& in) { in.QueueKey(Key::Backspace, true); };
+    const Queue up = [](Input& in) { in.QueueKey(Key::Backspace, false); };
+    const Queue repeat = [](Input& in) { in.QueueKeyRepeat(Key::Backspace); };
+    const Queue other = [](Input& in) { in.QueueKey(Key::A, true); };
+    const struct {
+        const char* what;
+        std::vector<Queue> events;
+        std::vector<std::string> frame1, frame2;  // edits of the two frames
+    } cases[] = {
+        {"erase then type", {down, up, text("M"), text("ax")}, {"-", "+Max"}, {}},
+        {"type then erase", {text("ab"), down, up}, {"+ab", "-"}, {}},
+        {"a held key repeats", {down, repeat, repeat, text("z")}, {"-", "-", "-", "+z"}, {}},
+        {"a repeat of a key not held does nothing", {repeat, text("q")}, {"+q"}, {}},
+        {"a second press after the release waits for the next frame, in order",
+         {down, up, down, text("k")},
+         {"-"},
+         {"-", "+k"}},
+        {"other keys are no edits", {other, text("a")}, {"+a"}, {}},
+    };
+    for (const auto& c : cases) {
+        Input in;
+        for (const Queue& q : c.events)
+            q(in);
+        for (const auto* expected : {&c.frame1, &c.frame2}) {
+            in.BeginFrame();
+            std::vector<std::string> got;
+            for (const TextEdit& e : in.EditsThisFrame())
+                got.push_back(e.kind == TextEdit::Kind::Erase ? "-" : "+" + e.text);
+            EXPECT_EQ(got, *expected) << c.what;
+        }
+    }
+}
+
+TEST(Input, ARepeatIsNoNewPress) {
+    Input in;
+    in.QueueKey(Key::Space, true);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKeyDown(Key::Space));
+    in.QueueKeyRepeat(Key::Space);
+    in.BeginFrame();
+    EXPECT_FALSE(in.GetKeyDown(Key::Space)) << "holding Space does not read on line after line";
+    EXPECT_TRUE(in.GetKey(Key::Space));
+}
+
+TEST(Input, WheelNotchesAddUpOverAFrame) {
+    Input in;
+    in.QueueWheel({10, 20}, 1.0f);
+    in.QueueWheel({12, 22}, 2.0f);
+    in.BeginFrame();
+    EXPECT_EQ(in.WheelThisFrame(), 3.0f);
+    EXPECT_EQ(in.WheelPosition(), (Vec2{12, 22}));
+    in.BeginFrame();
+    EXPECT_EQ(in.WheelThisFrame(), 0.0f);
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(PrefsTest, StoreThatIsNotAJsonObjectIsKeptAsideAndStartsEmpty) {
     }
 }
 
-TEST_F(PrefsTest, RepeatedCorruptionIsNumberedAndKeepsEveryCopy) {
+TEST_F(PrefsTest, RepeatedCorruptionKeepsOneCopyTheLatest) {
     WriteFile(m_Store, "first bad");
     PreferenceStore(m_Store).SetInt("between", 1);
     WriteFile(m_Store, "[\"second bad\"]");
@@ -205,10 +205,8 @@ TEST_F(PrefsTest, RepeatedCorruptionIsNumberedAndKeepsEveryCopy) {
     WriteFile(m_Store, "third bad");
     EXPECT_EQ(PreferenceStore(m_Store).Count(), 0u);
 
-    EXPECT_EQ(ReadFile(m_Store + ".corrupt"), "first bad");
-    EXPECT_EQ(ReadFile(m_Store + ".corrupt.1"), "[\"second bad\"]");
-    EXPECT_EQ(ReadFile(m_Store + ".corrupt.2"), "third bad");
-    EXPECT_FALSE(fs::exists(m_Store + ".corrupt.3"));
+    EXPECT_EQ(ReadFile(m_Store + ".corrupt"), "third bad");
+    EXPECT_FALSE(fs::exists(m_Store + ".corrupt.1")) << "copies do not pile up";
 }
 
 TEST_F(PrefsTest, UnreadableStoreIsMovedAsideNotOverwritten) {
@@ -223,26 +221,55 @@ TEST_F(PrefsTest, UnreadableStoreIsMovedAsideNotOverwritten) {
     EXPECT_EQ(log.Warnings().size(), 1u);
 }
 
-TEST_F(PrefsTest, ValuesOfOtherJsonTypesAreSkippedButKeptInACopy) {
+TEST_F(PrefsTest, BadValuesAreDroppedOnceTheGoodOnesKeptAndTheFileCleaned) {
     const std::string original =
         R"({"coins": 5, "name": "Ari", "list": [1], "nested": {"a": 1}, "nothing": null, "flag": true,)"
-        R"( "huge": 18446744073709551615, "ratio": 0.5})";
+        R"( "huge": 18446744073709551615, "far": 1e400, "ratio": 0.5, "tiny": -2E+999})";
     WriteFile(m_Store, original);
-    LogCapture log;
-    PreferenceStore prefs(m_Store);
-    EXPECT_EQ(prefs.Count(), 3u);
-    EXPECT_EQ(prefs.GetInt("coins"), 5);
-    EXPECT_EQ(prefs.GetString("name"), "Ari");
-    EXPECT_EQ(prefs.GetFloat("ratio"), 0.5);
-    for (const char* skipped : {"list", "nested", "nothing", "flag", "huge"}) {
-        SCOPED_TRACE(skipped);
-        EXPECT_FALSE(prefs.HasKey(skipped));
-        EXPECT_TRUE(log.AnyWarningContains(std::string("\"") + skipped + "\""));
+    {
+        LogCapture log;
+        PreferenceStore prefs(m_Store);
+        EXPECT_EQ(prefs.Count(), 3u);
+        EXPECT_EQ(prefs.GetInt("coins"), 5);
+        EXPECT_EQ(prefs.GetString("name"), "Ari");
+        EXPECT_EQ(prefs.GetFloat("ratio"), 0.5);
+        for (const char* skipped : {"list", "nested", "nothing", "flag", "huge", "far", "tiny"}) {
+            SCOPED_TRACE(skipped);
+            EXPECT_FALSE(prefs.HasKey(skipped));
+            EXPECT_TRUE(log.AnyWarningContains(std::string("\"") + skipped + "\""));
+        }
+        EXPECT_EQ(log.Warnings().size(), 1u) << "one line for every bad value";
     }
-    // The next write drops them from the store, so the file as it was is kept beside it.
-    prefs.SetInt("coins", 6);
+    // The cleaned file was written back at once; the original is kept beside it.
     EXPECT_EQ(ReadFile(m_Store + ".corrupt"), original);
+    const std::string cleaned = ReadFile(m_Store);
+    EXPECT_EQ(cleaned.find("nested"), std::string::npos);
+    EXPECT_NE(cleaned.find("coins"), std::string::npos);
+    // A second start finds a clean file: nothing to say, no second copy.
+    LogCapture again;
     EXPECT_EQ(PreferenceStore(m_Store).Count(), 3u);
+    EXPECT_TRUE(again.Warnings().empty());
+    EXPECT_EQ(ReadFile(m_Store + ".corrupt"), original);
+    EXPECT_FALSE(fs::exists(m_Store + ".corrupt.1"));
+}
+
+TEST_F(PrefsTest, OneBadValueAmongGoodOnesOnTwoStartsLeavesOneCopy) {
+    const char* bad[] = {R"({"a": 1})", "null", "1e400"};
+    for (const char* value : bad) {
+        SCOPED_TRACE(value);
+        fs::remove(m_Store + ".corrupt");
+        WriteFile(m_Store,
+                  std::string(R"({"volume": 0.25, "language": "ko", "bad": )") + value + R"(, "level": 7})");
+        for (int start = 0; start < 2; ++start) {
+            PreferenceStore prefs(m_Store);
+            EXPECT_EQ(prefs.GetFloat("volume"), 0.25);
+            EXPECT_EQ(prefs.GetString("language"), "ko");
+            EXPECT_EQ(prefs.GetInt("level"), 7);
+            EXPECT_FALSE(prefs.HasKey("bad"));
+        }
+        EXPECT_TRUE(fs::exists(m_Store + ".corrupt"));
+        EXPECT_FALSE(fs::exists(m_Store + ".corrupt.1"));
+    }
 }
 
 TEST_F(PrefsTest, MissingParentFoldersAreCreatedOnFirstWrite) {

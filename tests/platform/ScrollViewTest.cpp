@@ -213,6 +213,39 @@ TEST_F(ScrollFixture, ExplicitBoundsReplaceTheMeasuredOnes) {
     EXPECT_FLOAT_EQ(scroll->MaxScroll(), 600.0f);
 }
 
+TEST_F(ScrollFixture, TheWheelOverTheViewScrollsByNotchesWithinTheEnds) {
+    auto wheel = [&](Vec2 design, float notches) {
+        h.GetEngine().GetInput().QueueWheel(h.DesignToScreen(design), notches);
+        h.Step();
+        return scroll->ScrollAmount();
+    };
+    const struct {
+        const char* what;
+        Vec2 at;
+        float notches;
+        float scroll;  // afterwards
+    } steps[] = {
+        {"towards the player: on towards the end", {0, 100}, -2.0f, 240.0f},
+        {"away from the player: back towards the start", {0, 0}, 1.0f, 120.0f},
+        {"not past the start", {0, 0}, 5.0f, 0.0f},
+        {"not past the end", {0, 0}, -20.0f, 600.0f},
+        {"outside the view nothing moves", {0, 500}, 3.0f, 600.0f},
+    };
+    for (const auto& s : steps)
+        EXPECT_FLOAT_EQ(wheel(s.at, s.notches), s.scroll) << s.what;
+}
+
+TEST_F(ScrollFixture, TheWheelOverSomethingInFrontDoesNotScroll) {
+    Node* cover = h.GetScene().CreateNode("cover");
+    cover->AddComponent<Panel>()->SetDepth(5);
+    cover->AddComponent<Widget>()->SetSize({400, 400});
+    cover->AddComponent<TouchArea>()->FitToWidget();
+    h.Step();
+    h.GetEngine().GetInput().QueueWheel(h.DesignToScreen({0, 0}), -2.0f);
+    h.Step();
+    EXPECT_FLOAT_EQ(scroll->ScrollAmount(), 0.0f) << "a popup over the list takes the wheel";
+}
+
 TEST(ScrollViewHorizontal, DragLeftScrollsTowardsTheEnd) {
     HeadlessEngine h;
     UIEventSystem::Ensure(h.GetScene());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/button.h"
 #include "platform/grid.h"
@@ -529,6 +530,48 @@ TEST_F(InputFieldTest, BackspaceRemovesOneCodePoint) {
     PressKey(Key::Backspace);
     EXPECT_EQ(log, (Log{"change 가a😀", "change 가a", "change 가", "change "}))
         << "an empty field does not change";
+}
+
+TEST_F(InputFieldTest, EditsOfOneFrameApplyInTheOrderTheyCame) {
+    const struct {
+        const char* what;
+        std::string before;
+        std::function<void(HeadlessEngine&)> frame;  // what one frame receives
+        std::string after;
+    } cases[] = {
+        {"quick typing after deleting", "Mx",
+         [](HeadlessEngine& e) {
+             e.PressKey(Key::Backspace);
+             e.TypeText("aximiliana");
+         },
+         "Maximiliana"},
+        {"a held Backspace repeats", "abcdef",
+         [](HeadlessEngine& e) {
+             e.PressKey(Key::Backspace);
+             e.GetEngine().GetInput().QueueKeyRepeat(Key::Backspace);
+             e.GetEngine().GetInput().QueueKeyRepeat(Key::Backspace);
+         },
+         "abc"},
+        {"typing then deleting", "",
+         [](HeadlessEngine& e) {
+             e.TypeText("ab");
+             e.PressKey(Key::Backspace);
+         },
+         "a"},
+    };
+    Tap({0, 0});
+    for (const auto& c : cases) {
+        field->SetText(c.before, false);
+        h.ReleaseKey(Key::Backspace);
+        h.Step();
+        log.clear();
+        c.frame(h);
+        h.Step();
+        EXPECT_EQ(field->Text(), c.after) << c.what;
+        EXPECT_EQ(log.size(), 1u) << c.what << ": one change for the frame";
+        h.StepFrames(2);  // the rest of the queue (a press after a release waits a frame)
+        EXPECT_EQ(field->Text(), c.after) << c.what;
+    }
 }
 
 TEST_F(InputFieldTest, ReturnSubmitsAndDeselects) {

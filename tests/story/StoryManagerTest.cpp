@@ -78,6 +78,32 @@ TEST_F(StoryManagerTest, TapsCountOnlyWhileTheOptionBarIsOnTopAndNoFadeShows) {
     EXPECT_EQ(sm->GetCurrentIndex(), 3);
 }
 
+TEST_F(StoryManagerTest, SpaceAndReturnReadOnAsATapDoes) {
+    sm->SetListOfStoryData({Rec(1, "one"), Rec(2, "two"), Rec(3, "three"), Rec(4, "four")});
+    sm->Play(StoryManager::kSCRIPT_TYPE::Script);
+    auto press = [&](Key key) {
+        m_Headless->PressKey(key);
+        m_Headless->Step();
+        m_Headless->ReleaseKey(key);
+        m_Headless->StepFrames(2);
+    };
+    press(Key::Space);
+    EXPECT_EQ(sm->GetCurrentIndex(), 1) << "no option bar: the key is not the story's";
+    GameManager::Instance()->Push<UIStoryOption>("L/Option");
+    press(Key::Space);
+    EXPECT_EQ(sm->GetCurrentIndex(), 2);
+    press(Key::Return);
+    EXPECT_EQ(sm->GetCurrentIndex(), 3);
+    // A button under the pointer keeps a tap, not a key (a key has no position).
+    Node* button = GameManager::Instance()->GetUIRoot()->CreateChild("button");
+    button->AddComponent<TouchArea>()->SetSize({2000, 2000});
+    press(Key::Space);
+    EXPECT_EQ(sm->GetCurrentIndex(), 4);
+    button->SetActive(false);
+    press(Key::A);
+    EXPECT_EQ(sm->GetCurrentIndex(), 4) << "other keys do not read on";
+}
+
 TEST_F(StoryManagerTest, MusicFadesOutOverTwoSecondsAndANewNameStopsTheFade) {
     SoundManager* sound = SoundManager::Instance();
     DataManager::Instance()->GetSettingData().BGM_VOLUMN = 0.8f;

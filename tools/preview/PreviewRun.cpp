@@ -149,20 +149,11 @@ PreviewWindowKeys::PreviewWindowKeys(PreviewSession* session, std::ostream* out)
 void PreviewWindowKeys::Update() {
     Engine* engine = Engine::Current();
     Input& in = engine->GetInput();
-    const Vec2 centre = engine->GetDevice().ScreenSizePixels() * 0.5f;
-    if (m_KeyTapUp) {
-        in.QueueTouchUp(kKeyFinger, centre);
-        m_KeyTapUp = false;
-    }
     if (in.GetKeyDown(Key::Back) || in.GetKeyDown(Key::Backspace)) {
         engine->Quit();
         return;
     }
     StoryManager* sm = m_Session->Story();
-    if (in.GetKeyDown(Key::Space) && !in.PointerHeld()) {
-        in.QueueTouchDown(kKeyFinger, centre);  // the same tap as a click on the centre
-        m_KeyTapUp = true;
-    }
     UIStoryOption* bar = GameManager::Instance()->GetObject<UIStoryOption>();
     if (sm && in.GetKeyDown(Key::A)) {
         // Through the option bar when it is there, so its automatic mark follows.

@@ -35,8 +35,8 @@ PreviewOutcome RunHeadlessPreview(const PreviewOptions& options, std::ostream& o
 PreviewOutcome RunWindowPreview(const PreviewOptions& options, std::ostream& out);
 
 // The window's keys, read once per frame on a node of the scene: click or space for the next line
-// (space taps the screen centre), A automatic play (through the option bar, so its mark follows),
-// S skip, L the story log (opens and closes it), R from the start, Escape or Backspace leaves (the
+// (the story reads space and return as a tap), A automatic play (through the option bar, so its mark
+// follows), S skip, L the story log (opens and closes it), R from the start, Escape or Backspace leaves (the
 // engine is asked to quit). It also reloads the file when it was saved and announces the end of
 // the episode and every new problem on `out`.
 class PreviewWindowKeys : public Component {
@@ -49,14 +49,11 @@ protected:
     void LateUpdate() override;
 
 private:
-    static constexpr int kKeyFinger = 7;  // the touch that the space key makes
-
     void ToggleLog();
     void Say(const std::string& text);
 
     PreviewSession* m_Session;  // the session of this window; outlives the scene's frames
     std::ostream* m_Out;        // where messages go
-    bool m_KeyTapUp = false;    // the space key's tap goes up in the next frame
     bool m_SaidEnd = false;     // the end of the episode was announced
     std::string m_SaidError;    // the last problem announced
 };

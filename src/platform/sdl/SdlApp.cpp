@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 
 #include "platform/log.h"
 
@@ -40,6 +42,17 @@ SdlApp::SdlApp(std::string title, EngineConfig config) {
         return;
     }
     m_SdlStarted = true;
+    // Without a display SDL falls back to a driver that draws nowhere: a window nobody sees, and a
+    // core busy for ever. Refuse, unless that driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool nowhere = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+    if (nowhere && !(asked && *asked)) {
+        Log::Error(std::string("there is no display to open a window on (SDL found only its \"") + driver +
+                   "\" driver): run with --headless to play without a window, or start the game under a "
+                   "virtual display (for example: xvfb-run ./run)");
+        return;
+    }
     // A 9:16 window that fits the display with a margin.
     int w = 540, h = 960;
     SDL_Rect usable;
@@ -66,6 +79,7 @@ SdlApp::SdlApp(std::string title, EngineConfig config) {
     auto device = std::make_unique<DesktopDevice>();
     device->SetScreenSizePixels(m_Canvas->SizePixels());
     m_Engine = std::make_unique<Engine>(std::move(device), std::move(config));
+    m_Engine->SetDrawPolicy(DrawPolicy::WhenChanged);
     m_Engine->SetDrawHandler([this] {
         m_Canvas->Clear({0, 0, 0, 1});
         m_Renderer.Render(m_Engine->GetScene(), *m_Canvas);
@@ -114,12 +128,31 @@ void SdlApp::PumpEvents() {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (e.key.repeat) break;
-                if (auto k = KeyFromSdl(e.key.keysym.sym)) in.QueueKey(*k, e.type == SDL_KEYDOWN);
+                if (auto k = KeyFromSdl(e.key.keysym.sym)) {
+                    if (e.key.repeat) {
+                        if (e.type == SDL_KEYDOWN) in.QueueKeyRepeat(*k);
+                    } else {
+                        in.QueueKey(*k, e.type == SDL_KEYDOWN);
+                    }
+                }
                 break;
+            case SDL_MOUSEWHEEL: {
+                float notches = static_cast<float>(e.wheel.y);
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                if (notches != 0.0f)
+                    in.QueueWheel(toPixels(static_cast<float>(mx), static_cast<float>(my)), notches);
+                break;
+            }
             case SDL_TEXTINPUT: in.QueueText(e.text.text); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        m_Engine->RequestRedraw();
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: m_Engine->SetFocus(true); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: m_Engine->SetFocus(false); break;
                     case SDL_WINDOWEVENT_MINIMIZED: m_Minimised = true; m_Engine->SetFocus(false); break;
@@ -135,8 +168,12 @@ void SdlApp::PumpEvents() {
 long SdlApp::Run(long maxFrames) {
     if (!IsOpen()) return 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto secondsSince = [frequency](Uint64 since) {
+        return static_cast<double>(SDL_GetPerformanceCounter() - since) / frequency;
+    };
     Uint64 last = SDL_GetPerformanceCounter();
     long frames = 0;
+    double rested = 0.0;  // seconds the loop chose to wait before this frame
     bool screenSaverOff = false;
     while (!m_Engine->IsQuitRequested() && (maxFrames <= 0 || frames < maxFrames)) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -147,24 +184,38 @@ long SdlApp::Run(long maxFrames) {
         if (!m_Engine->HasFocus()) {
             // Without focus the game is in the background, as on a phone: no frames run, real time
             // goes on (the game adds it to its clocks when focus returns).
-            SDL_Delay(50);
-            m_Engine->AdvanceRealTime(static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency);
+            SDL_WaitEventTimeout(nullptr, 250);
+            m_Engine->AdvanceRealTime(secondsSince(frameStart));
             last = SDL_GetPerformanceCounter();
             continue;
         }
         if (!wasFocused && m_Engine->HasFocus()) dt = 0.0;  // time away was counted as real time
-        dt = std::min(dt, 1.0 / 3.0);
+        // A stall does not jump effects to their end; a rest the loop chose is real time that passed.
+        dt = std::min(dt, std::max(kMaxFrameSeconds, rested + kMaxFrameSeconds));
         if (m_Engine->GetDevice().KeepScreenAwake() != screenSaverOff) {
             screenSaverOff = m_Engine->GetDevice().KeepScreenAwake();
             if (screenSaverOff) SDL_DisableScreenSaver(); else SDL_EnableScreenSaver();
         }
         m_Engine->GetDevice().SetScreenSizePixels(m_Canvas->SizePixels());
         m_Engine->Frame(frames == 0 ? 0.0 : dt);
-        m_Canvas->Present();
+        if (m_Engine->DrewLastFrame()) {
+            m_Canvas->Present();
+            ++m_Presented;
+        }
         ++frames;
+        if (m_AfterFrame) m_AfterFrame();
+        const double spent = secondsSince(frameStart);
+        const double rest = std::min(m_Engine->SecondsToNextFrame(), kMaxRestSeconds);
+        if (rest > 0.0) {
+            // Nothing moves: wait for input, or until the scene next needs a frame.
+            rested = rest;
+            if (rest > spent)
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil((rest - spent) * 1000.0)));
+            continue;
+        }
+        rested = 0.0;
         // Pace to the target frame rate (vsync may already have waited).
         const int fps = std::max(1, m_Engine->TargetFrameRate());
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
         const double budget = 1.0 / fps;
         if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }

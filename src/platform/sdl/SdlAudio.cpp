@@ -4,13 +4,22 @@
 // channel" never takes it), channels 1 and up form the interface group, whose channels all carry the
 // interface volume. Music is SDL_mixer's one music stream, streamed from the clip's bytes.
 // The mixer is opened once per process while any device or clip uses it (one shared session), so a
-// clip that outlives its device is still freed against an open mixer.
+// clip that outlives its device is still freed against an open mixer. When no device opens, that
+// is said once and not tried again: every try costs SDL's device probing (and a wait for its
+// hot-plug thread when the audio subsystem is shut), and the answer will not change.
+// What ALSA prints on its own (a card that is not there) goes to the log at debug level.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
+
+#if defined(QM_HAVE_ALSA)
+#include <alsa/asoundlib.h>
+#endif
 
 #include "platform/log.h"
 #include "platform/sdl/SdlAudio.h"
@@ -29,20 +38,42 @@ int ToMixVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+#if defined(QM_HAVE_ALSA)
+void AlsaToLog(const char* file, int line, const char* function, int error, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log::Debug(std::string("ALSA: ") + text + " (" + (function ? function : "?") + ", " +
+               (file ? file : "?") + ":" + std::to_string(line) +
+               (error ? std::string(", ") + snd_strerror(error) : std::string()) + ")");
+}
+#endif
+
 // The opened SDL audio subsystem and mixer; closed when the last holder lets go.
 class MixerSession {
 public:
     // The open session, or a new one; none when no device opens.
     static std::shared_ptr<MixerSession> Acquire() {
         static std::weak_ptr<MixerSession> current;
+        static bool unavailable = false;  // no device opened: not tried again
         if (auto s = current.lock()) return s;
+        if (unavailable) return nullptr;
+#if defined(QM_HAVE_ALSA)
+        static std::once_flag alsa;
+        std::call_once(alsa, [] { snd_lib_error_set_handler(&AlsaToLog); });
+#endif
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            unavailable = true;
             WarnOnce(std::string("SDL audio: ") + SDL_GetError());
             return nullptr;
         }
         if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkSize) != 0) {
+            // The subsystem stays up (SDL_Quit shuts it at the end): shutting it now would wait for
+            // its hot-plug thread during start-up.
+            unavailable = true;
             WarnOnce(std::string("mixer: ") + Mix_GetError());
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
         static std::once_flag decoders;
