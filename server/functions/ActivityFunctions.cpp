@@ -23,7 +23,7 @@ boost::asio::awaitable<ApiReply> ActivityFunctions::UpdateActiveDT(CallContext& 
             const int64_t expected = player->version;
             player->version = expected + 1;
             player->activeDt = now;
-            if (!txn.UpdatePlayer(*player, expected)) {
+            if (!txn.UpdatePlayerStamps(*player, expected)) {
                 return TxnOutcome::Fail(CallStatus::Aborted, "the player changed during the request");
             }
         }

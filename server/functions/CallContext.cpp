@@ -15,6 +15,42 @@ ApiReply CallContext::Result(const Json& answer) {
     return r;
 }
 
+ApiReply CallContext::ResultText(std::string_view answerText) {
+    ApiReply r;
+    r.body.reserve(answerText.size() + answerText.size() / 4 + 16);
+    r.body += "{\"result\":\"";
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (unsigned char c : answerText) {
+        switch (c) {
+            case '"':
+                r.body += "\\\"";
+                break;
+            case '\\':
+                r.body += "\\\\";
+                break;
+            case '\n':
+                r.body += "\\n";
+                break;
+            case '\r':
+                r.body += "\\r";
+                break;
+            case '\t':
+                r.body += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    r.body += "\\u00";
+                    r.body += kHex[c >> 4];
+                    r.body += kHex[c & 15];
+                } else {
+                    r.body += char(c);
+                }
+        }
+    }
+    r.body += "\"}";
+    return r;
+}
+
 ApiReply CallContext::Refusal(RefusalCode code) {
     return Result({{"ERROR", {{"CODE", int(code)}}}});
 }

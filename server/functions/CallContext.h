@@ -29,6 +29,8 @@ struct CallContext {
 
     // A successful answer: {"result": "<answer as JSON text>"}.
     static ApiReply Result(const Json& answer);
+    // A successful answer from its JSON text (written as the string value of "result").
+    static ApiReply ResultText(std::string_view answerText);
     // A game refusal: {"result": "{\"ERROR\":{\"CODE\":n}}"}.
     static ApiReply Refusal(RefusalCode code);
     // The answer of a transaction: its failure as a callable error, else its answer as a result (a

@@ -20,44 +20,61 @@ boost::asio::awaitable<ApiReply> UserFunctions::SignIn(CallContext& call) {
     const TableSet& tables = *call.tables;
     const PlayerStateModel& model = *call.server.playerModel;
     const int64_t now = call.nowMs;
+    // The transaction does the storage only; the state's JSON is read and the answer built after it,
+    // off the store's thread.
+    std::string doc;
+    std::vector<MailRow> mails;
+    PlayerRow stamps;
     TxnOutcome outcome = co_await call.server.Transact(call.token.uid, [&](StoreTxn& txn) {
         if (auto fault = call.CheckAccount(txn)) return std::move(*fault);
         auto existing = txn.FindPlayer(call.token.uid);
         PlayerRow player;
-        Json state;
+        bool wholeRow = !existing;
         if (existing) {
             player = std::move(*existing);
-            state = JsonLimits::Parse(player.doc, 64);
-            if (!state.is_object())
-                return TxnOutcome::Fail(CallStatus::DataLoss, "the stored player state is unreadable");
+            if (!name.empty()) {
+                Json state = JsonLimits::Parse(player.doc, 64);
+                if (!state.is_object())
+                    return TxnOutcome::Fail(CallStatus::DataLoss, "the stored player state is unreadable");
+                if (state.value("NAME", "").empty()) {
+                    state["NAME"] = name;
+                    player.doc = state.dump(-1, ' ', false, Json::error_handler_t::replace);
+                    wholeRow = true;
+                }
+            }
         } else {
             std::vector<ItemGrant> grants;
-            state = model.NewPlayerState(tables, now, missionDraw, grants);
+            Json state = model.NewPlayerState(tables, now, missionDraw, grants);
+            if (!name.empty()) state["NAME"] = name;
             player.uid = call.token.uid;
+            player.doc = state.dump(-1, ' ', false, Json::error_handler_t::replace);
             for (const ItemGrant& g : grants) {
                 const int64_t total = state["ITEM"][std::to_string(g.itemCode)]["QTY"].get<int64_t>();
                 txn.AppendLedger({player.uid, call.route, g.itemCode, g.qty, total, now});
             }
         }
-        if (!name.empty() && state.value("NAME", "").empty()) state["NAME"] = name;
         PlayerClock::Update(player.tzOffsetMin, player.tzPinnedUntil, call.localDt, now);
         player.sessionDt = std::max(now, player.sessionDt + 1);
-        player.doc = state.dump(-1, ' ', false, Json::error_handler_t::replace);
         if (existing) {
             const int64_t expected = player.version;
             player.version = expected + 1;
-            if (!txn.UpdatePlayer(player, expected)) {
-                return TxnOutcome::Fail(CallStatus::Aborted, "the player changed during sign-in");
-            }
+            const bool written =
+                wholeRow ? txn.UpdatePlayer(player, expected) : txn.UpdatePlayerStamps(player, expected);
+            if (!written) return TxnOutcome::Fail(CallStatus::Aborted, "the player changed during sign-in");
         } else {
             player.version = 1;
             txn.InsertPlayer(player);
         }
-        TxnOutcome out;
-        out.answer = model.SignInAnswer(state, player.sessionDt, player.activeDt, txn.MailsOf(player.uid));
-        return out;
+        mails = txn.MailsOf(player.uid);
+        doc = std::move(player.doc);
+        stamps = std::move(player);
+        return TxnOutcome{};
     });
-    co_return CallContext::FromOutcome(outcome);
+    if (outcome.status != CallStatus::Ok) co_return CallContext::FromOutcome(outcome);
+    const std::string answer = model.SignInAnswer(doc, stamps.sessionDt, stamps.activeDt, mails);
+    if (answer.empty())
+        co_return ApiReply::CallError(CallStatus::DataLoss, "the stored player state is unreadable");
+    co_return CallContext::ResultText(answer);
 }
 
 }  // namespace Quillmoth

@@ -58,6 +58,29 @@ std::string IdTokenService::Issue(const std::string& uid, const std::string& sig
 
 TokenFault IdTokenService::Verify(std::string_view token, int64_t now, VerifiedToken& out) const {
     if (token.empty()) return TokenFault::Missing;
+    CacheShard& shard = m_Cache[std::hash<std::string_view>()(token) % kCacheShards];
+    {
+        std::lock_guard lock(shard.mutex);
+        const auto it = shard.entries.find(std::string(token));
+        if (it != shard.entries.end()) {
+            if (it->second.second <= now - kSkewSeconds) return TokenFault::Expired;
+            if (it->second.first.issuedAt > now + kSkewSeconds) return TokenFault::NotYetValid;
+            out = it->second.first;
+            return TokenFault::None;
+        }
+    }
+    int64_t exp = 0;
+    const TokenFault fault = VerifyUncached(token, now, out, exp);
+    if (fault == TokenFault::None) {
+        std::lock_guard lock(shard.mutex);
+        if (shard.entries.size() >= kCacheEntriesPerShard) shard.entries.clear();
+        shard.entries.emplace(std::string(token), std::make_pair(out, exp));
+    }
+    return fault;
+}
+
+TokenFault IdTokenService::VerifyUncached(std::string_view token, int64_t now, VerifiedToken& out,
+                                          int64_t& expOut) const {
     const auto jwt = JwtCodec::Decode(token);
     if (!jwt) return TokenFault::Malformed;
     switch (JwtCodec::Check(*jwt, m_Ring)) {
@@ -94,6 +117,7 @@ TokenFault IdTokenService::Verify(std::string_view token, int64_t now, VerifiedT
         sub.get_ref<const std::string&>().size() > 128 || claim("user_id") != sub) {
         return TokenFault::BadSubject;
     }
+    expOut = *exp;
     out.uid = sub.get<std::string>();
     out.issuedAt = *iat;
     out.authTime = JsonLimits::Int64(claim("auth_time")).value_or(*iat);

@@ -8,12 +8,15 @@
 // "aud" and "iss"; "sub" non-empty, at most 128 characters and equal to "user_id". Whether the account
 // still exists, is enabled and was not revoked after "iat" is the caller's check against the store
 // (it needs the account row, which the request's transaction reads anyway).
-// Thread rule: immutable after construction; any thread.
+// Thread rule: immutable after construction (the cache of verified tokens locks itself); any thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "identity/TokenKeyRing.h"
@@ -68,6 +71,18 @@ public:
     const std::string& Issuer() const { return m_Issuer; }
 
 private:
+    // Tokens that passed every check, by their exact text: a repeated token (every request of a
+    // session carries the same one) skips decoding and the signature; the times are checked again.
+    struct CacheShard {
+        std::mutex mutex;
+        std::unordered_map<std::string, std::pair<VerifiedToken, int64_t>> entries;  // token → (claims, exp)
+    };
+    static constexpr size_t kCacheShards = 16;
+    static constexpr size_t kCacheEntriesPerShard = 4096;
+
+    TokenFault VerifyUncached(std::string_view token, int64_t now, VerifiedToken& out, int64_t& exp) const;
+
+    mutable std::array<CacheShard, kCacheShards> m_Cache;
     TokenKeyRing m_Ring;
     std::string m_ProjectId;
     std::string m_Issuer;

@@ -28,9 +28,10 @@ public:
                                 std::vector<ItemGrant>& grants) const = 0;
     // Whether `name` is an acceptable player name after trimming; `trimmed` receives it.
     virtual bool ValidName(std::string_view name, std::string& trimmed) const = 0;
-    // The sign-in answer: every key of the user state, mail by ascending id.
-    virtual Json SignInAnswer(const Json& state, int64_t sessionDt, int64_t activeDt,
-                              const std::vector<MailRow>& mails) const = 0;
+    // The sign-in answer as JSON text: every key of the user state, mail by ascending id. `state` is the
+    // stored state's text; an empty result means it could not be read.
+    virtual std::string SignInAnswer(std::string_view state, int64_t sessionDt, int64_t activeDt,
+                                     const std::vector<MailRow>& mails) const = 0;
 };
 
 }  // namespace Quillmoth

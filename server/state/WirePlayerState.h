@@ -20,8 +20,11 @@ public:
     Json NewPlayerState(const TableSet& tables, int64_t nowMs, uint64_t missionDraw,
                         std::vector<ItemGrant>& grants) const override;
     bool ValidName(std::string_view name, std::string& trimmed) const override;
-    Json SignInAnswer(const Json& state, int64_t sessionDt, int64_t activeDt,
-                      const std::vector<MailRow>& mails) const override;
+    // Built from the stored text without a parse: the top-level members are found by one scan and
+    // copied in order (the server wrote that text itself; a text that does not scan as an object of
+    // members gives an empty answer).
+    std::string SignInAnswer(std::string_view state, int64_t sessionDt, int64_t activeDt,
+                             const std::vector<MailRow>& mails) const override;
 };
 
 }  // namespace Quillmoth

@@ -165,6 +165,22 @@ public:
         return !m_Failed && sqlite3_changes(m_Db) == 1;
     }
 
+    bool UpdatePlayerStamps(const PlayerRow& p, int64_t expectedVersion) override {
+        Q q = Query(
+            "UPDATE players SET version = ?2, session_dt = ?3, active_dt = ?4, tz_offset_min = ?5, "
+            "tz_pinned_until = ?6 "
+            "WHERE uid = ?1 AND version = ?7");
+        Bind(q, 1, p.uid);
+        Bind(q, 2, p.version);
+        Bind(q, 3, p.sessionDt);
+        Bind(q, 4, p.activeDt);
+        Bind(q, 5, int64_t(p.tzOffsetMin));
+        Bind(q, 6, p.tzPinnedUntil);
+        Bind(q, 7, expectedVersion);
+        Done(q);
+        return !m_Failed && sqlite3_changes(m_Db) == 1;
+    }
+
     std::vector<MailRow> MailsOf(const std::string& uid) override {
         Q q = Query("SELECT uid, mail_id, record, stdt, eddt FROM mails WHERE uid = ?1 ORDER BY mail_id");
         Bind(q, 1, uid);

@@ -152,6 +152,8 @@ public:
     virtual void InsertPlayer(const PlayerRow& row) = 0;
     // Writes the row if its stored version is `expectedVersion`; false (and nothing written) otherwise.
     virtual bool UpdatePlayer(const PlayerRow& row, int64_t expectedVersion) = 0;
+    // The same for the row's stamps only (version, session, activity, the local frame), not its state.
+    virtual bool UpdatePlayerStamps(const PlayerRow& row, int64_t expectedVersion) = 0;
 
     virtual std::vector<MailRow> MailsOf(const std::string& uid) = 0;  // ascending mail id
     virtual void InsertMail(const MailRow& row) = 0;
