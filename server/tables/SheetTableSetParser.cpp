@@ -9,6 +9,10 @@ namespace Quillmoth {
 
 namespace {
 
+// SERVER_REWARD rows: TYPE is the purpose (1 the starting inventory, 2 to 9 the other rewards the
+// server grants), INDEX what it is for, REWARD the items.
+constexpr int32_t kStartRewards = 1;
+
 const std::set<std::string, std::less<>> kSheets = {
     "ITEM",       "SHOP",       "CURRENCYSALE",  "CHARACTER", "MISSION",        "VALUE",         "RANDOMITEM",
     "SELECTITEM", "ATTENDANCE", "DIRECTION_SEQ", "SELECT",    "EPISODE_SELECT", "SERVER_REWARD", "TUTORIAL"};
@@ -306,13 +310,13 @@ std::shared_ptr<TableSet> SheetTableSetParser::Parse(int32_t serverVersion,
         for (size_t i = 0; i < rows.size(); ++i) {
             const std::string p = where("SERVER_REWARD", i);
             itemList(rows[i], "REWARD", p);
-            const auto key = rows[i].find("KEY");
-            if (key == rows[i].end() || !key->is_string()) {
-                check.Problem(p + ".KEY", "is not a text");
-                continue;
-            }
-            if (*key == "START") {
+            const auto type = check.Int(rows[i], "TYPE", p);
+            check.Int(rows[i], "INDEX", p);
+            if (type && (*type < 1 || *type > 9))
+                check.Problem(p + ".TYPE", "is not a reward purpose 1 to 9");
+            if (type == kStartRewards) {
                 for (const Json& grant : check.List(rows[i], "REWARD", p)) {
+                    if (!grant.is_object()) continue;
                     const auto code = JsonLimits::Int32(grant.value("ITEM_CODE", Json(0)));
                     const auto qty = JsonLimits::Int32(grant.value("QTY", Json(0)));
                     if (code && qty && *qty > 0) set->m_StartingItems.push_back({*code, *qty});

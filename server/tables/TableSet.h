@@ -39,7 +39,8 @@ public:
     // VALUE of a key; 0 when absent (the parser requires the keys the server applies).
     int32_t Value(int32_t key) const;
     const std::vector<int32_t>& MissionIndexes() const { return m_Missions; }
-    // The starting inventory granted to a new player beyond the default costume (SERVER_REWARD "START").
+    // The starting inventory granted to a new player beyond the default costume (the SERVER_REWARD rows of
+    // TYPE 1).
     const std::vector<ItemGrant>& StartingItems() const { return m_StartingItems; }
 
     // The sheets by upload name, their text as uploaded.
