@@ -224,11 +224,31 @@ std::shared_ptr<TableSet> SheetTableSetParser::Parse(int32_t serverVersion,
             itemList(rows[i], "REWARD_LIST", p);
         }
     }
-    for (const char* sheet : {"SELECTITEM", "ATTENDANCE"}) {
-        const Json& rows = rowsOf(sheet);
+    {
+        const Json& rows = rowsOf("ATTENDANCE");
         for (size_t i = 0; i < rows.size(); ++i) {
-            check.Int(rows[i], "INDEX", where(sheet, i));
-            itemList(rows[i], sheet == std::string("SELECTITEM") ? "REWARD_LIST" : "REWARD", where(sheet, i));
+            check.Int(rows[i], "INDEX", where("ATTENDANCE", i));
+            itemList(rows[i], "REWARD", where("ATTENDANCE", i));
+        }
+    }
+    {
+        // Select-box entries are items (TYPE 2) or favor for a character (TYPE 1).
+        const Json& rows = rowsOf("SELECTITEM");
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string p = where("SELECTITEM", i);
+            check.Int(rows[i], "INDEX", p);
+            const Json& list = check.List(rows[i], "REWARD_LIST", p);
+            for (size_t j = 0; j < list.size(); ++j) {
+                const std::string r = p + ".REWARD_LIST[" + std::to_string(j) + "]";
+                if (!list[j].is_object()) {
+                    check.Problem(r, "is not an object");
+                    continue;
+                }
+                const auto type = check.Int(list[j], "TYPE", r, 2);
+                const auto code = check.Int(list[j], "ITEM_CODE", r);
+                if (type == 1) mustHave(characters, "CHARACTER", code, r + ".ITEM_CODE", false);
+                if (type == 2) mustHave(items, "ITEM", code, r + ".ITEM_CODE", false);
+            }
         }
     }
     {

@@ -19,7 +19,7 @@ std::pair<pid_t, uint16_t> StartProcess(const std::string& dataDir) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        const std::string tables1 = SampleTableDirs()[0], tables2 = SampleTableDirs()[1];
+        const std::string tables1 = SampleTableDirs()[0];
         execl(QM_SERVER_BINARY, QM_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", dataDir.c_str(),
               "--project-id", TestServer::kProject, "--api-key", TestServer::kApiKey, "--tables",
               tables1.c_str(), "--tables", tables2.c_str(), "--sync", "full", static_cast<char*>(nullptr));

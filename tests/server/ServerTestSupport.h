@@ -26,7 +26,7 @@ HttpAnswer Request(uint16_t port, const std::string& method, const std::string& 
 
 std::string MakeTempDir();
 
-// The tables of gamedata/Scripts with the server test set.
+// The server tests' own table set (small, and independent of the sample content's changes).
 std::vector<std::string> SampleTableDirs();
 
 class TestServer {
