@@ -22,7 +22,7 @@ std::pair<pid_t, uint16_t> StartProcess(const std::string& dataDir) {
         const std::string tables1 = SampleTableDirs()[0];
         execl(QM_SERVER_BINARY, QM_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", dataDir.c_str(),
               "--project-id", TestServer::kProject, "--api-key", TestServer::kApiKey, "--tables",
-              tables1.c_str(), "--tables", tables2.c_str(), "--sync", "full", static_cast<char*>(nullptr));
+              tables1.c_str(), "--sync", "full", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);

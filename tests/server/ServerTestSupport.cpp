@@ -63,8 +63,7 @@ std::string MakeTempDir() {
 }
 
 std::vector<std::string> SampleTableDirs() {
-    return {std::string(QM_SOURCE_DIR) + "/gamedata/Scripts",
-            std::string(QM_SOURCE_DIR) + "/tests/server/data/tables"};
+    return {std::string(QM_SOURCE_DIR) + "/tests/server/data/tables"};
 }
 
 TestServer::TestServer(std::function<void(ServerConfig&)> adjust, std::string dataDir) {
