@@ -11,6 +11,7 @@ PACKAGES=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
     zlib1g-dev
     libcurl4-openssl-dev
+    libboost1.81-dev libsqlite3-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
 )

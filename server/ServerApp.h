@@ -1,0 +1,68 @@
+// ServerApp.h: the whole backend in one object: settings, keys, store, table sets, routes, io threads.
+//
+// Start, in order: the data folder; the token keys (the signing key from its file, created with mode
+// 0600 in the data folder when the setting names none and it is missing; previous keys verify only);
+// the provider key sets; the store (migrations applied, a newer schema refused); the stored table sets
+// and platform records; the development table folders; the listener; the io threads. Any failure stops
+// the start with a message naming the setting or file.
+// Routes (one port):
+//   /identitytoolkit.googleapis.com/v1/accounts:<op>, /identitytoolkit/v1/accounts:<op>   identity
+//   /securetoken.googleapis.com/v1/token, /securetoken/v1/token                           refresh
+//   /<project id>/<region>/<function>                                                     callables
+//   GET|HEAD /content/<path>                                                              content folder
+//   /healthz, /metrics, /_echo (the bare route the load tool compares against)
+// Thread rule: Start and Stop from one thread; everything else runs on the io and store threads.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerConfig.h"
+#include "ServerContext.h"
+#include "http/HttpServer.h"
+
+namespace Quillmoth {
+
+class CallableApi;
+class ContentFolder;
+class IdentityApi;
+
+class ServerApp {
+public:
+    explicit ServerApp(ServerConfig config);
+    ~ServerApp();
+    ServerApp(const ServerApp&) = delete;
+    ServerApp& operator=(const ServerApp&) = delete;
+
+    bool Start(std::string& error);
+    void Stop();
+    uint16_t Port() const;
+    // Blocks until Stop is called from another thread or a signal handler's Stop.
+    void Wait();
+
+    ServerContext& Context() { return *m_Context; }
+
+    // The administrative action --grant-operator: flags the account with that e-mail as an operator.
+    static bool GrantOperator(const ServerConfig& config, std::string& message);
+
+private:
+    bool LoadKeys(std::string& error);
+    bool LoadStored(std::string& error);
+    bool LoadTableFolders(std::string& error);
+    boost::asio::awaitable<boost::beast::http::message_generator> Handle(HttpRequest request);
+
+    std::unique_ptr<ServerContext> m_Context;
+    boost::asio::io_context m_Io;
+    std::unique_ptr<HttpServer> m_Http;
+    std::unique_ptr<IdentityApi> m_Identity;
+    std::unique_ptr<CallableApi> m_Callables;
+    std::unique_ptr<ContentFolder> m_Content;
+    std::vector<std::thread> m_Threads;
+    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_Work;
+    std::atomic<int64_t> m_RequestIds{0};
+    bool m_Started = false;
+};
+
+}  // namespace Quillmoth
