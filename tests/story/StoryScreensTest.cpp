@@ -440,8 +440,8 @@ TEST_F(StoryScreensTest, TheBarPacksItsShownButtonsFromTheRightAndStaysAboveTheT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.builtIn ? "built-in" : "bundle") + ", rounds " + std::to_string(c.rounds));
-        VNTools::ResourcePath =
-            c.builtIn ? VNTools::kRESOURCE_PATH::ResourcesFolder : VNTools::kRESOURCE_PATH::AseetBundle;
+        StoryManager::Instance()->SetResourcePath(c.builtIn ? VNTools::kRESOURCE_PATH::ResourcesFolder
+                                                            : VNTools::kRESOURCE_PATH::AseetBundle);
         StoryOptionAfterRounds::s_Rounds = c.rounds;
         auto* bar = PushLayer<StoryOptionAfterRounds>("Test/OptionAfterRounds");
         ASSERT_NE(bar, nullptr);
