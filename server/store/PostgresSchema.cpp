@@ -107,8 +107,10 @@ DROP TABLE provider_links; DROP TABLE accounts;
 )SQL"},
 };
 
-// A key of pg_advisory_xact_lock that only migrations take.
-constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7160646190433812481)";
+// Migrations of one schema take this transaction-scoped lock, so instances starting together apply
+// each migration once; other schemas of the cluster are not held up.
+constexpr const char* kMigrationLock =
+    "SELECT pg_advisory_xact_lock(hashtextextended('quillmoth-migrations:' || current_schema(), 0))";
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 

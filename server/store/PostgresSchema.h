@@ -2,11 +2,10 @@
 //
 // The same tables, columns and migration numbers as the SQLite schema, written in PostgreSQL's
 // dialect (integers as bigint, the ledger's id an identity column, the append-only rule a trigger).
-// Applying runs each missing migration in its own transaction while holding a cluster-wide advisory
-// lock, so several instances starting at once apply each migration exactly once; the tables go to the
-// first schema of the connection's search path. A database whose schema is newer than this program
-// knows is refused.
-// Thread rule: called on the connection's own thread while the store opens.
+// Applying runs each missing migration in its own transaction while holding an advisory lock on the
+// schema's name, so several instances starting at once apply each migration exactly once; the tables go to
+// the first schema of the connection's search path. A database whose schema is newer than this program knows
+// is refused. Thread rule: called on the connection's own thread while the store opens.
 #pragma once
 
 #include <span>

@@ -2,6 +2,8 @@
 // serialised across instances, a conflict is run again, a dropped connection is replaced, a database
 // that goes away answers UNAVAILABLE and is used again when it is back, the ledger is append-only and
 // a newer schema is refused.
+#include <unistd.h>
+
 #include <future>
 #include <latch>
 #include <thread>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "TestPostgres.h"
+#include "TestStore.h"
 #include "store/PostgresSchema.h"
 #include "store/PostgresStore.h"
 
@@ -30,6 +33,7 @@ AccountRow Account(const std::string& uid) {
 class PostgresStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!TestingPostgres()) GTEST_SKIP() << "runs in the PostgreSQL pass (QM_TEST_STORE=postgres)";
         std::string error;
         m_Pg = TestPostgres::Shared(error);
         ASSERT_NE(m_Pg, nullptr) << error;
@@ -162,11 +166,13 @@ TEST_F(PostgresStoreTest, FailuresLeaveNoTraceAndConflictsRunAgain) {
     store->Transact("k2", crossing("y", "x"), [&](TxnOutcome&& o) { two.set_value(std::move(o)); });
     EXPECT_EQ(one.get_future().get().status, CallStatus::Ok);
     EXPECT_EQ(two.get_future().get().status, CallStatus::Ok);
-    EXPECT_EQ(runs.load(), 3);  // the loser ran once more
+    EXPECT_GE(runs.load(), 3);  // the loser ran again (rarely both lose once, and both run again)
     EXPECT_EQ(Counter(*store, "x") + Counter(*store, "y"), 2);
 }
 
 TEST_F(PostgresStoreTest, ADroppedConnectionIsReplaced) {
+    const std::string name = "drop-" + std::to_string(getpid());
+    m_Conninfo += " application_name=" + name;
     auto store = Open(2);
     for (int i = 0; i < 4; ++i) {
         const std::string uid = "d" + std::to_string(i);
@@ -175,7 +181,7 @@ TEST_F(PostgresStoreTest, ADroppedConnectionIsReplaced) {
             return TxnOutcome{};
         });
     }
-    ASSERT_GE(m_Pg->TerminateSessions(), 2);
+    ASSERT_EQ(m_Pg->TerminateSessions(name), 2);
     for (int i = 0; i < 4; ++i) {
         const std::string uid = "d" + std::to_string(i);
         const TxnOutcome o = RunOn(*store, uid, [uid](StoreTxn& txn) {
@@ -212,6 +218,7 @@ TEST_F(PostgresStoreTest, TheLedgerIsAppendOnlyAndANewerSchemaIsRefused) {
 
 // A cluster of the test's own, so that stopping it disturbs no other test.
 TEST(PostgresStoreOutageTest, ADatabaseThatGoesAwayAnswersUnavailableAndIsUsedAgainWhenBack) {
+    if (!TestingPostgres()) GTEST_SKIP() << "runs in the PostgreSQL pass (QM_TEST_STORE=postgres)";
     std::string error;
     auto pg = TestPostgres::Start(error);
     ASSERT_NE(pg, nullptr) << error;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -160,28 +161,21 @@ std::unique_ptr<TestPostgres> TestPostgres::Start(std::string& error, bool detac
 bool TestPostgres::Launch(std::string& error) {
     SpawnOptions o{m_Dir + "/server.log", m_SwitchUser, m_Uid, m_Gid, !m_Detached};
     const std::string port = std::to_string(m_Port);
-    m_Pid = Spawn({m_BinDir + "/postgres",
-                   "-D",
-                   m_Dir + "/data",
-                   "-p",
-                   port,
-                   "-c",
-                   "listen_addresses=127.0.0.1",
-                   "-c",
-                   "unix_socket_directories=",
-                   "-c",
-                   "fsync=off",
-                   "-c",
-                   "full_page_writes=off",
-                   "-c",
-                   "max_connections=400",
-                   "-c",
-                   "shared_buffers=32MB",
-                   "-c",
-                   "deadlock_timeout=50ms",
-                   "-c",
-                   "max_wal_size=1GB"},
-                  o);
+    // Benchmarks ask for a durable cluster (QM_TEST_PG_DURABLE=1): every commit reaches the disk.
+    const char* durableSetting = std::getenv("QM_TEST_PG_DURABLE");
+    const bool durable = durableSetting && std::string_view(durableSetting) == "1";
+    std::vector<std::string> args = {m_BinDir + "/postgres", "-D", m_Dir + "/data", "-p", port};
+    for (const char* setting : {"listen_addresses=127.0.0.1", "unix_socket_directories=",
+                                "max_connections=400", "deadlock_timeout=50ms", "max_wal_size=1GB"}) {
+        args.insert(args.end(), {"-c", setting});
+    }
+    if (durable) {
+        args.insert(args.end(), {"-c", "shared_buffers=256MB"});
+    } else {
+        args.insert(args.end(),
+                    {"-c", "fsync=off", "-c", "full_page_writes=off", "-c", "shared_buffers=32MB"});
+    }
+    m_Pid = Spawn(args, o);
     m_Child = m_Pid > 0;
     if (m_Pid <= 0) {
         m_Pid = 0;
@@ -304,13 +298,20 @@ std::string TestPostgres::NewSchema(std::string& error) {
     return Conninfo(name);
 }
 
-int TestPostgres::TerminateSessions() const {
-    const std::string sql =
-        "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
-        "backend_type = 'client backend'";
-    std::string error, value;
-    if (!Exec(sql, error, &value)) return -1;
-    return std::atoi(value.c_str());
+int TestPostgres::TerminateSessions(const std::string& applicationName) const {
+    PGconn* conn = PQconnectdb(Conninfo().c_str());
+    int count = -1;
+    if (PQstatus(conn) == CONNECTION_OK) {
+        const char* values[] = {applicationName.c_str()};
+        PGresult* r = PQexecParams(conn,
+                                   "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                   "WHERE pid <> pg_backend_pid() AND application_name = $1",
+                                   1, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) count = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return count;
 }
 
 }  // namespace Quillmoth::Test

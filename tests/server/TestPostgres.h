@@ -4,10 +4,10 @@
 // QM_PG_BINDIR) as the invoking user, or as the unprivileged "postgres" user when the tests run as root
 // (the server refuses root), in a folder owned by that user. The server is a child of the test process
 // and dies with it; the destructor stops it by its pid and removes the folder. The cluster trusts local
-// connections and listens on 127.0.0.1 only; fsync is off (the tests kill instances, not the cluster).
-// The test programs of one ctest run share one cluster: a fixture starts it with qm-test-postgres and
-// names its state file in QM_TEST_PG_STATE; each test takes a fresh schema of its own (NewSchema).
-// Thread rule: one thread.
+// connections and listens on 127.0.0.1 only; fsync is off (the tests kill instances, not the cluster) unless
+// QM_TEST_PG_DURABLE=1. The test programs of one ctest run share one cluster: a fixture starts it with
+// qm-test-postgres and names its state file in QM_TEST_PG_STATE; each test takes a fresh schema of its own
+// (NewSchema). Thread rule: one thread.
 #pragma once
 
 #include <sys/types.h>
@@ -45,8 +45,9 @@ public:
     std::string NewSchema(std::string& error);
     // Runs SQL on a connection of its own; false with `error` when it fails.
     bool Exec(const std::string& sql, std::string& error, std::string* firstValue = nullptr) const;
-    // Ends every client session but the caller's (the store's pooled connections drop).
-    int TerminateSessions() const;
+    // Ends the client sessions of one application name (a conninfo's "application_name"), so that the
+    // pooled connections of one store drop while the other tests sharing the cluster go on.
+    int TerminateSessions(const std::string& applicationName) const;
 
 private:
     TestPostgres() = default;
