@@ -35,6 +35,7 @@ enum Statement : int {
     kPlayerFind,
     kPlayerInsert,
     kPlayerUpdate,
+    kPlayerStampsUpdate,
     kMailsOf,
     kMailInsert,
     kMailDelete,
@@ -84,6 +85,9 @@ constexpr const char* kStatements[kStatementCount] = {
     "INSERT INTO players(" QM_PLAYER_COLUMNS ") VALUES($1, $2, $3, $4, $5, $6, $7, $8)",
     "UPDATE players SET version = $2, doc = $3, session_dt = $4, active_dt = $5, tz_offset_min = $6, "
     "tz_pinned_until = $7, mail_seq = $8 WHERE uid = $1 AND version = $9",
+    "UPDATE players SET version = $2, session_dt = $3, active_dt = $4, tz_offset_min = $5, tz_pinned_until = "
+    "$6 "
+    "WHERE uid = $1 AND version = $7",
     "SELECT uid, mail_id, record, stdt, eddt FROM mails WHERE uid = $1 ORDER BY mail_id",
     "INSERT INTO mails(uid, mail_id, record, stdt, eddt) VALUES($1, $2, $3, $4, $5)",
     "DELETE FROM mails WHERE uid = $1 AND mail_id = $2",
@@ -240,6 +244,12 @@ public:
         PGresult* r =
             Read(kPlayerUpdate, {p.uid, p.version, p.doc, p.sessionDt, p.activeDt, int64_t(p.tzOffsetMin),
                                  p.tzPinnedUntil, p.mailSeq, expectedVersion});
+        return r && std::string_view(PQcmdTuples(r)) == "1";
+    }
+
+    bool UpdatePlayerStamps(const PlayerRow& p, int64_t expectedVersion) override {
+        PGresult* r = Read(kPlayerStampsUpdate, {p.uid, p.version, p.sessionDt, p.activeDt,
+                                                 int64_t(p.tzOffsetMin), p.tzPinnedUntil, expectedVersion});
         return r && std::string_view(PQcmdTuples(r)) == "1";
     }
 

@@ -178,8 +178,14 @@ TEST_F(ScaleOutTest, OnePlayerWrittenByManyClientsThroughTwoInstancesAtOnce) {
     const TestServer::Player p = SignUp(ports[0]);
     const Json first = Call(ports[1], "user", TestServer::Node(p, 1), p.idToken).result();
     ASSERT_TRUE(first.is_object());
-    const int64_t held = first["ITEM"]["200"]["QTY"].get<int64_t>();
-    ASSERT_GT(held, 0);
+    // The counter: the starting item the player holds most of.
+    std::string item;
+    int64_t held = 0;
+    for (const auto& [code, entry] : first["ITEM"].items()) {
+        const int64_t qty = entry.is_object() ? entry.value("QTY", int64_t(0)) : 0;
+        if (qty > held) item = code, held = qty;
+    }
+    ASSERT_GT(held, 0) << first.dump();
 
     // Sign-ins: every one succeeds and starts its own session, stamps strictly increasing.
     const auto signIns =
@@ -209,7 +215,7 @@ TEST_F(ScaleOutTest, OnePlayerWrittenByManyClientsThroughTwoInstancesAtOnce) {
     const int64_t allowed = held / cost;
     ASSERT_LT(allowed, kClients);
     const auto spends = AtOnce([&](int i) {
-        return Call(ports[i % 2], "testSpend", {{"UUID", p.uid}, {"ITEM", "200"}, {"COST", cost}}, p.idToken);
+        return Call(ports[i % 2], "testSpend", {{"UUID", p.uid}, {"ITEM", item}, {"COST", cost}}, p.idToken);
     });
     int spent = 0, refused = 0;
     std::set<int64_t> remaining;
@@ -232,7 +238,7 @@ TEST_F(ScaleOutTest, OnePlayerWrittenByManyClientsThroughTwoInstancesAtOnce) {
     const Json after = Call(ports[0], "user", TestServer::Node(p, 1), p.idToken).result();
     EXPECT_GT(after["DT"].get<int64_t>(), last);
     EXPECT_EQ(after["ACTIVE_DT"], *active.begin());
-    EXPECT_EQ(after["ITEM"]["200"]["QTY"], held - allowed * cost);
+    EXPECT_EQ(after["ITEM"][item]["QTY"], held - allowed * cost);
     PostgresStore reader({m_Conninfo, 1, true, 1});
     std::string error;
     ASSERT_TRUE(reader.Open(error)) << error;
@@ -246,7 +252,7 @@ TEST_F(ScaleOutTest, OnePlayerWrittenByManyClientsThroughTwoInstancesAtOnce) {
         [](TxnOutcome&&) {});
     int64_t sum = 0, spendRows = 0;
     for (const LedgerRow& row : rows.get_future().get()) {
-        if (row.itemCode != 200) continue;
+        if (std::to_string(row.itemCode) != item) continue;
         sum += row.delta;
         spendRows += row.request == "testSpend";
     }
