@@ -83,18 +83,43 @@ protected:
         int out[2];
         if (pipe(out) != 0) return {-1, 0};
         const std::string key = m_Shared + "/token-key", provider = m_Shared + "/local-provider-key";
-        const std::string tables1 = SampleTableDirs()[0], tables2 = SampleTableDirs()[1];
+        std::vector<std::string> args = {QM_SERVER_BINARY,
+                                         "--listen",
+                                         "127.0.0.1:0",
+                                         "--data-dir",
+                                         dir,
+                                         "--project-id",
+                                         TestServer::kProject,
+                                         "--api-key",
+                                         TestServer::kApiKey,
+                                         "--store",
+                                         "postgres",
+                                         "--pg",
+                                         conninfo,
+                                         "--pg-pool",
+                                         "4",
+                                         "--token-key-file",
+                                         key,
+                                         "--provider-mode",
+                                         "local",
+                                         "--provider-key-file",
+                                         provider,
+                                         "--signup-rate",
+                                         "0",
+                                         "--sync",
+                                         "full"};
+        for (const std::string& tables : SampleTableDirs())
+            args.insert(args.end(), {"--tables", tables});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            execl(QM_SERVER_BINARY, QM_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", dir.c_str(),
-                  "--project-id", TestServer::kProject, "--api-key", TestServer::kApiKey, "--store",
-                  "postgres", "--pg", conninfo.c_str(), "--pg-pool", "4", "--token-key-file", key.c_str(),
-                  "--provider-mode", "local", "--provider-key-file", provider.c_str(), "--tables",
-                  tables1.c_str(), "--tables", tables2.c_str(), "--signup-rate", "0", "--sync", "full",
-                  static_cast<char*>(nullptr));
+            execv(QM_SERVER_BINARY, argv.data());
             _exit(127);
         }
         m_Processes.push_back(pid);
