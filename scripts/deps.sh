@@ -12,6 +12,7 @@ PACKAGES=(
     zlib1g-dev
     libcurl4-openssl-dev
     libboost1.81-dev libsqlite3-dev libssl-dev
+    postgresql libpq-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
 )

@@ -16,7 +16,7 @@
 #include "http/HttpServer.h"
 #include "identity/IdentityApi.h"
 #include "state/WirePlayerState.h"
-#include "store/SqliteStore.h"
+#include "store/StoreFactory.h"
 #include "tables/SheetTableSetParser.h"
 
 namespace Quillmoth {
@@ -129,6 +129,9 @@ bool ServerApp::LoadStored(std::string& error) {
         return false;
     }
     for (const auto& [version, entry] : stored.answer["SETS"].items()) {
+        // A set already served at this revision stays (a reload after a change made by this instance).
+        const auto current = m_Context->tables.Get(std::stoi(version));
+        if (current && current->Revision() >= entry["REVISION"].get<int64_t>()) continue;
         std::map<std::string, std::string> sheets;
         for (const auto& [name, text] : entry["SHEETS"].items())
             sheets[name] = text.get<std::string>();
@@ -143,6 +146,18 @@ bool ServerApp::LoadStored(std::string& error) {
     }
     m_Context->serverData.Rebuild(stored.answer["PLATFORMS"], Json::object());
     return true;
+}
+
+void ServerApp::OnChange(const Change& change) {
+    // Accounts need nothing: every request reads its account row in its own transaction.
+    if (change.kind == ChangeKind::Account) return;
+    std::string error;
+    if (!LoadStored(error)) {
+        ServerLog::Error("feed.reload_failed", {{"why", error}});
+        return;
+    }
+    ServerLog::Info("feed.reloaded", {{"kind", change.kind == ChangeKind::Tables ? "tables" : "server data"},
+                                      {"serverVersion", change.key}});
 }
 
 bool ServerApp::LoadTableFolders(std::string& error) {
@@ -192,12 +207,13 @@ bool ServerApp::Start(std::string& error) {
     m_Context->tableParser = std::make_unique<SheetTableSetParser>();
     m_Context->playerModel = std::make_unique<WirePlayerState>();
     m_Context->signUpLimiter = std::make_unique<RateLimiter>(c.signUpPerMinute, c.signUpBurst);
-    m_Context->store =
-        std::make_unique<SqliteStore>(SqliteStoreOptions{c.dataDir + "/quillmoth.db", c.durable, c.maxBatch});
+    m_Context->store = StoreFactory::Make(c);
     if (!m_Context->store->Open(error)) return false;
 
     m_Identity = std::make_unique<IdentityApi>(*m_Context);
     m_Callables = std::make_unique<CallableApi>(*m_Context);
+    for (CallableApi::Row& row : m_ExtraFunctions) m_Callables->Add(std::move(row));
+    m_ExtraFunctions.clear();
     m_Content = std::make_unique<ContentFolder>(c.contentDir);
     if (!c.contentDir.empty() && !m_Content->Enabled()) {
         error = "the content folder " + c.contentDir + " does not exist";
@@ -217,6 +233,12 @@ bool ServerApp::Start(std::string& error) {
     for (int i = 0; i < c.threads; ++i)
         m_Threads.emplace_back([this] { m_Io.run(); });
     m_Started = true;
+    // The feed starts before the stored records are read, so no change of another instance falls between.
+    m_Feed = StoreFactory::MakeFeed(c);
+    if (m_Feed && !m_Feed->Start([this](const Change& change) { OnChange(change); }, error)) {
+        Stop();
+        return false;
+    }
     if (!LoadStored(error) || !LoadTableFolders(error)) {
         Stop();
         return false;
@@ -239,6 +261,7 @@ void ServerApp::Stop() {
         return;
     }
     m_Started = false;
+    if (m_Feed) m_Feed->Stop();
     if (m_Http) m_Http->Stop();
     // Storage first: queued transactions finish and post their answers, then the io threads stop.
     m_Context->store->Close();
@@ -341,10 +364,14 @@ asio::awaitable<http::message_generator> ServerApp::Handle(HttpRequest request) 
 }
 
 bool ServerApp::GrantOperator(const ServerConfig& config, std::string& message) {
-    SqliteStore store({config.dataDir + "/quillmoth.db", true, 1});
-    if (!store.Open(message)) return false;
+    ServerConfig settings = config;
+    settings.durable = true;
+    settings.maxBatch = 1;
+    settings.pgConnections = 1;
+    auto store = StoreFactory::Make(settings);
+    if (!store->Open(message)) return false;
     std::promise<TxnOutcome> done;
-    store.Transact(
+    store->Transact(
         "email:" + config.grantOperatorEmail,
         [&](StoreTxn& txn) {
             auto account = txn.FindAccountByEmail(config.grantOperatorEmail);
@@ -359,7 +386,7 @@ bool ServerApp::GrantOperator(const ServerConfig& config, std::string& message) 
         },
         [&](TxnOutcome&& o) { done.set_value(std::move(o)); });
     TxnOutcome outcome = done.get_future().get();
-    store.Close();
+    store->Close();
     if (outcome.status != CallStatus::Ok) {
         message = outcome.message;
         return false;

@@ -21,11 +21,12 @@
 
 #include "ServerConfig.h"
 #include "ServerContext.h"
+#include "functions/CallableApi.h"
+#include "store/ChangeFeed.h"
 #include "http/HttpServer.h"
 
 namespace Quillmoth {
 
-class CallableApi;
 class ContentFolder;
 class IdentityApi;
 
@@ -43,6 +44,8 @@ public:
     void Wait();
 
     ServerContext& Context() { return *m_Context; }
+    // A callable function beside the built-in ones; only before Start (test programs use it).
+    void AddFunction(CallableApi::Row row) { m_ExtraFunctions.push_back(std::move(row)); }
 
     // The administrative action --grant-operator: flags the account with that e-mail as an operator.
     static bool GrantOperator(const ServerConfig& config, std::string& message);
@@ -51,6 +54,8 @@ private:
     bool LoadKeys(std::string& error);
     bool LoadStored(std::string& error);
     bool LoadTableFolders(std::string& error);
+    // Another instance changed a shared record: reload it from the store (on the feed's thread).
+    void OnChange(const Change& change);
     boost::asio::awaitable<boost::beast::http::message_generator> Handle(HttpRequest request);
 
     std::unique_ptr<ServerContext> m_Context;
@@ -58,6 +63,8 @@ private:
     std::unique_ptr<HttpServer> m_Http;
     std::unique_ptr<IdentityApi> m_Identity;
     std::unique_ptr<CallableApi> m_Callables;
+    std::vector<CallableApi::Row> m_ExtraFunctions;
+    std::unique_ptr<ChangeFeed> m_Feed;
     std::unique_ptr<ContentFolder> m_Content;
     std::vector<std::thread> m_Threads;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_Work;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "store/StoreFactory.h"
+
 namespace Quillmoth {
 
 namespace {
@@ -34,7 +36,8 @@ bool Pair(std::string_view text, std::map<std::string, std::string>& out) {
 
 std::string ServerConfig::Usage() {
     return "usage: quillmoth-server --listen ADDRESS:PORT --data-dir DIR --project-id ID --api-key KEY\n"
-           "    [--store sqlite] [--token-key-file FILE] [--token-previous-key-file FILE]...\n"
+           "    [--store sqlite|postgres] [--pg CONNINFO] [--pg-pool N] [--change-check-seconds S]\n"
+           "    [--token-key-file FILE] [--token-previous-key-file FILE]...\n"
            "    [--provider-mode local] [--provider-key-file FILE]\n"
            "    [--provider-keys PROVIDER=JWKS_FILE]... [--provider-audience PROVIDER=CLIENT_ID]...\n"
            "    [--content-dir DIR] [--tables DIR]... [--tables-version N] [--region NAME] [--issuer TEXT]\n"
@@ -76,6 +79,12 @@ bool ServerConfig::Parse(int argc, const char* const* argv, ServerConfig& out, s
             out.region = value;
         } else if (option == "--store") {
             out.store = value;
+        } else if (option == "--pg") {
+            out.pgConninfo = value;
+        } else if (option == "--pg-pool") {
+            ok = Number(value, out.pgConnections);
+        } else if (option == "--change-check-seconds") {
+            ok = Number(value, out.changeCheckSeconds) && out.changeCheckSeconds > 0;
         } else if (option == "--issuer") {
             out.issuer = value;
         } else if (option == "--token-key-file") {
@@ -142,8 +151,9 @@ bool ServerConfig::Finish(std::string& error) {
             return false;
         }
     }
-    if (store != "sqlite") {
-        error = "--store " + store + " is not available in this build (sqlite)";
+    if (!StoreFactory::Check(*this, error)) return false;
+    if (store == "postgres" && tokenKeyFile.empty()) {
+        error = "--store postgres needs --token-key-file: every instance must sign and verify with one key ring";
         return false;
     }
     if (!providerMode.empty() && providerMode != "local") {

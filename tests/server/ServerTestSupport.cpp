@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "JsonLimits.h"
+#include "TestStore.h"
 #include "identity/ProviderVerifier.h"
 #include "identity/TokenKey.h"
 
@@ -77,8 +78,9 @@ TestServer::TestServer(std::function<void(ServerConfig&)> adjust, std::string da
     config.providerMode = "local";
     config.tableDirs = SampleTableDirs();
     config.durable = false;  // test speed; durability has its own test with the real process
-    if (adjust) adjust(config);
     std::string error;
+    EXPECT_TRUE(UseTestStore(config, error)) << error;
+    if (adjust) adjust(config);
     EXPECT_TRUE(config.Finish(error)) << error;
     m_App = std::make_unique<ServerApp>(config);
     EXPECT_TRUE(m_App->Start(error)) << error;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerTestSupport.h"
+#include "TestStore.h"
 #include "store/SqliteSchema.h"
 #include "store/SqliteStore.h"
 
@@ -18,9 +19,9 @@ class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_Dir = MakeTempDir();
-        m_Store = std::make_unique<SqliteStore>(SqliteStoreOptions{m_Dir + "/db", false, 64});
         std::string error;
-        ASSERT_TRUE(m_Store->Open(error)) << error;
+        m_Store = MakeTestStore(m_Dir, error);
+        ASSERT_TRUE(m_Store && m_Store->Open(error)) << error;
     }
     void TearDown() override {
         m_Store.reset();
@@ -47,7 +48,7 @@ protected:
     }
 
     std::string m_Dir;
-    std::unique_ptr<SqliteStore> m_Store;
+    std::unique_ptr<Store> m_Store;
 };
 
 TEST_F(StoreTest, AHandlerThatFailsAfterWritingLeavesNoTrace) {
@@ -69,6 +70,7 @@ TEST_F(StoreTest, AHandlerThatFailsAfterWritingLeavesNoTrace) {
 }
 
 TEST_F(StoreTest, AFailingRequestInsideAGroupCommitDoesNotUndoItsNeighbours) {
+    if (TestingPostgres()) GTEST_SKIP() << "SQLite's own (PostgresStoreTest has the PostgreSQL form)";
     // Hold the writer inside one transaction so that the next ones queue up and share one commit.
     std::latch holding(1), release(1);
     std::promise<void> first;
@@ -108,7 +110,8 @@ TEST_F(StoreTest, AFailingRequestInsideAGroupCommitDoesNotUndoItsNeighbours) {
 }
 
 TEST_F(StoreTest, AFailedCommitIsNeverAnsweredAsSuccess) {
-    m_Store->FailNextCommits(1);
+    if (TestingPostgres()) GTEST_SKIP() << "SQLite's own (PostgresStoreTest has the PostgreSQL form)";
+    static_cast<SqliteStore&>(*m_Store).FailNextCommits(1);
     const TxnOutcome lost = Run("c", [](StoreTxn& txn) {
         txn.InsertAccount(Account("c"));
         return TxnOutcome{};
@@ -131,6 +134,7 @@ TEST_F(StoreTest, PlayerWritesCheckTheVersionTheyRead) {
 }
 
 TEST_F(StoreTest, TheLedgerIsAppendOnly) {
+    if (TestingPostgres()) GTEST_SKIP() << "SQLite's own (PostgresStoreTest has the PostgreSQL form)";
     Run("l", [](StoreTxn& txn) {
         txn.AppendLedger({"l", "test", 200, 5, 5, 1});
         return TxnOutcome{};
@@ -144,6 +148,7 @@ TEST_F(StoreTest, TheLedgerIsAppendOnly) {
 }
 
 TEST_F(StoreTest, ASchemaNewerThanTheServerIsRefused) {
+    if (TestingPostgres()) GTEST_SKIP() << "SQLite's own (PostgresStoreTest has the PostgreSQL form)";
     m_Store->Close();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((m_Dir + "/db").c_str(), &db), SQLITE_OK);
