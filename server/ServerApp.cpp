@@ -112,7 +112,7 @@ bool ServerApp::LoadStored(std::string& error) {
         Json sets = Json::object();
         for (int32_t version : txn.TableSetVersions()) {
             Json sheets = Json::object();
-            for (const TableRow& row : txn.TableSet(version))
+            for (const TableRow& row : txn.ServerTables(version))
                 sheets[row.name] = row.body;
             sets[std::to_string(version)] = {{"REVISION", txn.TableSetRevision(version)}, {"SHEETS", sheets}};
         }

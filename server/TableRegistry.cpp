@@ -2,13 +2,13 @@
 
 namespace Quillmoth {
 
-std::shared_ptr<const TableSet> TableRegistry::Get(int32_t serverVersion) const {
+std::shared_ptr<const ServerTables> TableRegistry::Get(int32_t serverVersion) const {
     std::lock_guard lock(m_Mutex);
     const auto it = m_Sets.find(serverVersion);
     return it == m_Sets.end() ? nullptr : it->second;
 }
 
-void TableRegistry::Put(std::shared_ptr<const TableSet> set) {
+void TableRegistry::Put(std::shared_ptr<const ServerTables> set) {
     if (!set) return;
     std::lock_guard lock(m_Mutex);
     m_Sets[set->ServerVersion()] = std::move(set);

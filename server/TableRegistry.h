@@ -11,19 +11,19 @@
 #include <mutex>
 #include <set>
 
-#include "tables/TableSet.h"
+#include "tables/ServerTables.h"
 
 namespace Quillmoth {
 
 class TableRegistry {
 public:
-    std::shared_ptr<const TableSet> Get(int32_t serverVersion) const;
-    void Put(std::shared_ptr<const TableSet> set);
+    std::shared_ptr<const ServerTables> Get(int32_t serverVersion) const;
+    void Put(std::shared_ptr<const ServerTables> set);
     std::set<int32_t> Versions() const;
 
 private:
     mutable std::mutex m_Mutex;
-    std::map<int32_t, std::shared_ptr<const TableSet>> m_Sets;
+    std::map<int32_t, std::shared_ptr<const ServerTables>> m_Sets;
 };
 
 }  // namespace Quillmoth

@@ -21,7 +21,7 @@ struct CallContext {
     ServerContext& server;
     Json params;          // the request object (an empty object when there were no parameters)
     VerifiedToken token;  // the caller (empty uid for functions without a credential)
-    std::shared_ptr<const TableSet> tables;
+    std::shared_ptr<const ServerTables> tables;
     std::string route;               // "user/1"
     std::optional<int64_t> dt;       // the session stamp sent
     std::optional<int64_t> localDt;  // the device's local clock sent

@@ -27,7 +27,7 @@ asio::awaitable<ApiReply> OperatorFunctions::CheckServerData(CallContext& call) 
                                       "\"SERVER_VERSION\" must be a whole number ≥ 0");
     TxnOutcome outcome = co_await call.server.Transact("#tables", [&](StoreTxn& txn) {
         Json tables = Json::object();
-        for (const TableRow& row : txn.TableSet(*version)) {
+        for (const TableRow& row : txn.ServerTables(*version)) {
             tables[row.name] = {{"SHA256", row.sha256},
                                 {"ROWS", row.rows},
                                 {"BYTES", int64_t(row.body.size())},
@@ -42,7 +42,7 @@ asio::awaitable<ApiReply> OperatorFunctions::CheckServerData(CallContext& call) 
     co_return CallContext::FromOutcome(outcome);
 }
 
-asio::awaitable<TxnOutcome> OperatorFunctions::Install(ServerContext& server, std::shared_ptr<TableSet> set,
+asio::awaitable<TxnOutcome> OperatorFunctions::Install(ServerContext& server, std::shared_ptr<ServerTables> set,
                                                        const std::string& by) {
     const int64_t now = server.nowMs();
     std::vector<TableRow> rows;
@@ -86,7 +86,7 @@ asio::awaitable<ApiReply> OperatorFunctions::UploadServerData(CallContext& call)
         }
         sheets[name] = text.get<std::string>();
     }
-    std::shared_ptr<TableSet> set;
+    std::shared_ptr<ServerTables> set;
     if (problems.empty()) set = call.server.tableParser->Parse(*version, sheets, problems);
     if (!set) {
         ServerLog::Warn("tables.refused",

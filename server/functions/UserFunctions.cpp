@@ -17,7 +17,7 @@ boost::asio::awaitable<ApiReply> UserFunctions::SignIn(CallContext& call) {
     uint64_t missionDraw = 0;
     for (unsigned char c : draw)
         missionDraw = (missionDraw << 8) | c;
-    const TableSet& tables = *call.tables;
+    const ServerTables& tables = *call.tables;
     const PlayerStateModel& model = *call.server.playerModel;
     const int64_t now = call.nowMs;
     // The transaction does the storage only; the state's JSON is read and the answer built after it,

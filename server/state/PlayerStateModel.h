@@ -14,7 +14,7 @@
 
 #include "platform/record.h"
 #include "store/Store.h"
-#include "tables/TableSet.h"
+#include "tables/ServerTables.h"
 
 namespace Quillmoth {
 
@@ -24,7 +24,7 @@ public:
 
     // A new player's state (without mail, DT or ACTIVE_DT, which live in their own columns) created at
     // `nowMs`; `missionDraw` picks the first mission among the table's. `grants` receives what was granted.
-    virtual Json NewPlayerState(const TableSet& tables, int64_t nowMs, uint64_t missionDraw,
+    virtual Json NewPlayerState(const ServerTables& tables, int64_t nowMs, uint64_t missionDraw,
                                 std::vector<ItemGrant>& grants) const = 0;
     // Whether `name` is an acceptable player name after trimming; `trimmed` receives it.
     virtual bool ValidName(std::string_view name, std::string& trimmed) const = 0;

@@ -36,7 +36,7 @@ Json ItemEntry(int32_t code, int64_t qty, int64_t dt) {
 
 }  // namespace
 
-Json WirePlayerState::NewPlayerState(const TableSet& tables, int64_t nowMs, uint64_t missionDraw,
+Json WirePlayerState::NewPlayerState(const ServerTables& tables, int64_t nowMs, uint64_t missionDraw,
                                      std::vector<ItemGrant>& grants) const {
     Json items = Json::object();
     grants.clear();

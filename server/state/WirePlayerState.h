@@ -17,7 +17,7 @@ class WirePlayerState final : public PlayerStateModel {
 public:
     static constexpr size_t kMaxNameCodePoints = 12;
 
-    Json NewPlayerState(const TableSet& tables, int64_t nowMs, uint64_t missionDraw,
+    Json NewPlayerState(const ServerTables& tables, int64_t nowMs, uint64_t missionDraw,
                         std::vector<ItemGrant>& grants) const override;
     bool ValidName(std::string_view name, std::string& trimmed) const override;
     // Built from the stored text without a parse: the top-level members are found by one scan and

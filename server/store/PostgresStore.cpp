@@ -281,7 +281,7 @@ public:
         return out;
     }
 
-    std::vector<TableRow> TableSet(int32_t serverVersion) override {
+    std::vector<TableRow> ServerTables(int32_t serverVersion) override {
         std::vector<TableRow> out;
         PGresult* r = Read(kTableSetRows, {int64_t(serverVersion)});
         for (int i = 0; r && i < PQntuples(r); ++i) {

@@ -228,7 +228,7 @@ public:
         return out;
     }
 
-    std::vector<TableRow> TableSet(int32_t serverVersion) override {
+    std::vector<TableRow> ServerTables(int32_t serverVersion) override {
         Q q = Query(
             "SELECT server_version, name, body, sha256, rows, uploaded_ms, uploaded_by FROM table_sets "
             "WHERE server_version = ?1 ORDER BY name");

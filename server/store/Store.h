@@ -162,7 +162,7 @@ public:
     virtual void AppendLedger(const LedgerRow& row) = 0;
     virtual std::vector<LedgerRow> LedgerOf(const std::string& uid) = 0;
 
-    virtual std::vector<TableRow> TableSet(int32_t serverVersion) = 0;
+    virtual std::vector<TableRow> ServerTables(int32_t serverVersion) = 0;
     virtual std::vector<int32_t> TableSetVersions() = 0;
     virtual int64_t TableSetRevision(int32_t serverVersion) = 0;
     // Replaces every table of the version and bumps its revision; returns the new revision.

@@ -68,11 +68,11 @@ bool SheetTableSetParser::KnownSheet(const std::string& name) {
     return kSheets.count(name) > 0 || (name.rfind("STRING_", 0) == 0 && name.size() > 7);
 }
 
-std::shared_ptr<TableSet> SheetTableSetParser::Parse(int32_t serverVersion,
+std::shared_ptr<ServerTables> SheetTableSetParser::Parse(int32_t serverVersion,
                                                      const std::map<std::string, std::string>& sheets,
                                                      std::vector<std::string>& problems) const {
     Checker check(problems);
-    auto set = std::make_shared<TableSet>();
+    auto set = std::make_shared<ServerTables>();
     set->m_ServerVersion = serverVersion;
     std::map<std::string, Json> parsed;
     for (const auto& [name, text] : sheets) {

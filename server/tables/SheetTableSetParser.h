@@ -19,7 +19,7 @@ public:
     static const std::vector<int32_t>& RequiredValueKeys();
     static bool KnownSheet(const std::string& name);
 
-    std::shared_ptr<TableSet> Parse(int32_t serverVersion, const std::map<std::string, std::string>& sheets,
+    std::shared_ptr<ServerTables> Parse(int32_t serverVersion, const std::map<std::string, std::string>& sheets,
                                     std::vector<std::string>& problems) const override;
 };
 

@@ -1,7 +1,7 @@
 // TableSetParser.h: the seam between the server and the shared table definitions.
 //
 // An upload (or a development folder) arrives as sheet texts by upload name; a parser turns them into
-// a TableSet or refuses the whole set with the list of what is wrong ("SHOP[3].REWARD[0].ITEM_CODE:
+// a ServerTables or refuses the whole set with the list of what is wrong ("SHOP[3].REWARD[0].ITEM_CODE:
 // item 999 does not exist"). The server takes any parser; SheetTableSetParser is the one it uses.
 // Thread rule: Parse is a pure function of its arguments; any thread.
 #pragma once
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tables/TableSet.h"
+#include "tables/ServerTables.h"
 
 namespace Quillmoth {
 
@@ -19,7 +19,7 @@ class TableSetParser {
 public:
     virtual ~TableSetParser() = default;
     // The parsed set, or none with at least one entry in `problems`.
-    virtual std::shared_ptr<TableSet> Parse(int32_t serverVersion,
+    virtual std::shared_ptr<ServerTables> Parse(int32_t serverVersion,
                                             const std::map<std::string, std::string>& sheets,
                                             std::vector<std::string>& problems) const = 0;
 };

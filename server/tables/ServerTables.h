@@ -1,4 +1,4 @@
-// TableSet.h: one validated, immutable set of static tables for one server version.
+// ServerTables.h: one validated, immutable set of static tables for one server version.
 //
 // A table set is made only by a TableSetParser that checked it whole (every sheet parsed, every
 // cross-reference present, every VALUE key the server applies present). Requests hold a shared
@@ -29,7 +29,7 @@ struct SheetInfo {
     int64_t bytes = 0;
 };
 
-class TableSet {
+class ServerTables {
 public:
     int32_t ServerVersion() const { return m_ServerVersion; }
     int64_t Revision() const { return m_Revision; }
