@@ -13,6 +13,7 @@
 
 #include "app/ClassEvent.h"
 #include "data/DirectionData.h"
+#include "story/StoryAds.h"
 #include "story/VNScriptManager.h"
 
 namespace Quillmoth {
@@ -64,8 +65,8 @@ public:
     const std::vector<int>& GetSelectIndexs() const { return m_ListOfSelectIndex; }
     // Reads the current direction's episode into the record list (none: no records).
     void LoadStoryData();
-    // Raised when an episode has been left (after the fade), so the screen that started it can show
-    // itself again.
+    // Raised when an episode has been left (after the fade and any advertisement, Seam<StoryAds>),
+    // so the screen that started it can show itself again.
     static inline ClassEvent<> OnLeaveStory;
     // The story reads from the built-in resources (the local prologue, the writers' preview).
     static bool IsResourcesMode();
@@ -94,6 +95,7 @@ private:
     std::vector<int> m_ListOfSelectIndex;              // options taken in this episode, in order
     bool m_IsReplay = false;                           // a replay: not saved
     bool m_IsEscaping = false;                         // the leaving fade runs
+    StoryAds::Leave m_Leave;                           // how the episode being left was left
 };
 
 }  // namespace Quillmoth
