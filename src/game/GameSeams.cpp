@@ -33,14 +33,14 @@ void GameSeams::Install() {
     sources->Set(kNETWORK_SOURCE::Ads, &AppLovinManager::OnConnect);
     Seam<NetworkProgressSources>::Install(std::move(sources));
     // An option opened by an advertisement is taken once the video gave its reward.
-    SelectSupport::SetRoute(SelectSupport::kROUTE::RewardedAd,
-                            [](const VNSelectData& /*option*/, std::function<void()> onSuccess) {
-                                AppLovinManager* ads = AppLovinManager::Instance();
-                                if (!ads) return;
-                                ads->ShowRewardedVideo([onSuccess = std::move(onSuccess)](AppLovinManager::kSTATE s) {
-                                    if (!AppLovinManager::IsNotRewardState(s) && onSuccess) onSuccess();
-                                });
-                            });
+    SelectSupport::SetRoute(SelectSupport::kROUTE::RewardedAd, [](const VNSelectData& /*option*/,
+                                                                  std::function<void()> onSuccess) {
+        AppLovinManager* ads = AppLovinManager::Instance();
+        if (!ads) return;
+        ads->ShowRewardedVideo([onSuccess = std::move(onSuccess)](AppLovinManager::kSTATE s) {
+            if (!AppLovinManager::IsNotRewardState(s) && onSuccess) onSuccess();
+        });
+    });
 }
 
 void GameSeams::Reinstall() {

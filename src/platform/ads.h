@@ -22,8 +22,8 @@ namespace Quillmoth {
 QM_ENUM(kAD_FORMAT, Banner = 0, Interstitial = 1, Rewarded = 2)
 
 // What the SDK reports.
-QM_ENUM(kAD_EVENT, Initialized = 0, Loaded = 1, LoadFailed = 2, Displayed = 3, DisplayFailed = 4, RewardEarned = 5,
-        Hidden = 6, RevenuePaid = 7)
+QM_ENUM(kAD_EVENT, Initialized = 0, Loaded = 1, LoadFailed = 2, Displayed = 3, DisplayFailed = 4,
+        RewardEarned = 5, Hidden = 6, RevenuePaid = 7)
 
 struct AdEvent {
     kAD_EVENT kind = kAD_EVENT::Initialized;
@@ -48,7 +48,7 @@ public:
     std::vector<AdEvent> Drain();
 
 private:
-    std::mutex m_Mutex;              // guards m_Events
+    std::mutex m_Mutex;             // guards m_Events
     std::vector<AdEvent> m_Events;  // recorded, not yet delivered
 };
 

@@ -1,5 +1,7 @@
 #include "shop/AppLovinManager.h"
 
+#include "app/AppDataObserver.h"
+#include "data/DataManager.h"
 #include "platform/Seam.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -23,6 +25,36 @@ const std::string& Unit(kAD_FORMAT format) {
 double AppLovinManager::Now() const {
     Engine* engine = Engine::Current();
     return engine ? engine->Time().realTime : 0.0;
+}
+
+void AppLovinManager::Awake() {
+    if (DataManager::HasInstance()) m_IsAdsIgnore = DataManager::Instance()->GetState().IsAdFree();
+    Ref<AppLovinManager> self(this);
+    m_AdRemoveListener = AppDataObserver::OnAdRemove.Add([self](bool adFree) {
+        if (AppLovinManager* m = self.Get()) m->SetAdsIgnore(adFree);
+    });
+}
+
+void AppLovinManager::OnDestroy() {
+    if (m_AdRemoveListener >= 0) AppDataObserver::OnAdRemove.Remove(m_AdRemoveListener);
+    m_AdRemoveListener = -1;
+}
+
+AdConsent AppLovinManager::ConsentOf(const SettingData& settings, const UserData* user) {
+    AdConsent c;
+    if (user && user->IS_DO_NOT_SELL) {
+        c.hasUserConsent = false;
+        c.doNotSell = true;
+        return c;
+    }
+    c.hasUserConsent = settings.IS_PERSONAL_AD;
+    c.doNotSell = settings.IS_AGE_RESTRICTED_USER() || settings.IS_DO_NOT_SELL;
+    return c;
+}
+
+void AppLovinManager::Initialization() {
+    DataManager* data = DataManager::Instance();
+    Initialization(data ? ConsentOf(data->GetSettingData(), data->GetUserData()) : AdConsent{});
 }
 
 void AppLovinManager::Initialization(const AdConsent& consent) {
@@ -200,7 +232,8 @@ void AppLovinManager::OnSdkEvent(const AdEvent& e) {
             switch (e.kind) {
                 case kAD_EVENT::Loaded:
                     m_RewardedLoading = false;
-                    if (m_RewardedVideoCallback && !m_RewardedShown && Sdk()->IsReady(kAD_FORMAT::Rewarded, e.unitId))
+                    if (m_RewardedVideoCallback && !m_RewardedShown &&
+                        Sdk()->IsReady(kAD_FORMAT::Rewarded, e.unitId))
                         Sdk()->Show(kAD_FORMAT::Rewarded, e.unitId);
                     return;
                 case kAD_EVENT::LoadFailed:
@@ -233,7 +266,8 @@ void AppLovinManager::OnSdkEvent(const AdEvent& e) {
 void AppLovinManager::Update() {
     Ads* sdk = Sdk();
     if (!sdk) return;
-    for (const AdEvent& e : sdk->TakeEvents()) OnSdkEvent(e);
+    for (const AdEvent& e : sdk->TakeEvents())
+        OnSdkEvent(e);
     Engine* engine = Engine::Current();
     const double dt = engine ? engine->Time().unscaledDeltaTime : 0.0;
     const double now = Now();

@@ -25,7 +25,8 @@ AppLovinSetting Read() {
     }
     RecordIssues issues;
     const Json j = ParseJson(*text);
-    if (j.is_discarded() || !ReadRecord(s, j, issues)) Log::Warning("Settings/AppLovinSetting is not a JSON object");
+    if (j.is_discarded() || !ReadRecord(s, j, issues))
+        Log::Warning("Settings/AppLovinSetting is not a JSON object");
     LogRecordIssues("Settings/AppLovinSetting", "AppLovinSetting", issues);
     return s;
 }

@@ -24,9 +24,10 @@ struct AppLovinSetting {
     std::string m_AdmobIOSAppID;
     float m_RewardedVideoRevenue = 0.0f;  // nominal revenue of one rewarded impression
     float m_InterstitialRevenue = 0.0f;   // nominal revenue of one interstitial impression
-    QM_RECORD(AppLovinSetting, m_SdkKey, m_AOSBannerPlacement, m_AOSInterstitialPlacement, m_AOSRewardedVideoPlacement,
-              m_IOSBannerPlacement, m_IOSInterstitialPlacement, m_IOSRewardedVideoPlacement, m_AdmobAOSAppID,
-              m_AdmobIOSAppID, m_RewardedVideoRevenue, m_InterstitialRevenue)
+    QM_RECORD(AppLovinSetting, m_SdkKey, m_AOSBannerPlacement, m_AOSInterstitialPlacement,
+              m_AOSRewardedVideoPlacement, m_IOSBannerPlacement, m_IOSInterstitialPlacement,
+              m_IOSRewardedVideoPlacement, m_AdmobAOSAppID, m_AdmobIOSAppID, m_RewardedVideoRevenue,
+              m_InterstitialRevenue)
 
     // The unit identifier of a kind, as this build uses it (the Android ones).
     const std::string& UnitId(kAD_FORMAT format) const;

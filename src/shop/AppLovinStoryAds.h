@@ -4,8 +4,8 @@
 //
 // IsInterstitialDue: not a replay, the episode's direction type is neither Ending nor Hidden, and the
 // player has cleared the episode from which interstitials start (the VALUE entry
-// kVALUE_START_AD_IS_EPISODE_INDEX). That last answer comes from the question installed with
-// SetHasClearedStartEpisode (none: false, so no interstitial before the player's progress is known).
+// kVALUE_START_AD_IS_EPISODE_INDEX, cleared in any round). That last answer comes from the player's
+// state, or from the question installed with SetHasClearedStartEpisode.
 // Ads removed: never an interstitial (AppLovinManager closes at once).
 // Thread rule: main thread only.
 #pragma once
@@ -22,7 +22,9 @@ public:
     void OnLeaveEpisode(const Leave& leave, std::function<void()> then) override;
 
     static bool IsInterstitialDue(const Leave& leave, bool clearedStartEpisode);
-    void SetHasClearedStartEpisode(std::function<bool()> question) { m_HasClearedStartEpisode = std::move(question); }
+    void SetHasClearedStartEpisode(std::function<bool()> question) {
+        m_HasClearedStartEpisode = std::move(question);
+    }
 
 private:
     std::function<bool()> m_HasClearedStartEpisode;  // the player cleared the first episode with ads

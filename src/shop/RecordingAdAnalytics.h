@@ -13,9 +13,9 @@ namespace Quillmoth {
 class RecordingAdAnalytics : public AdAnalytics {
 public:
     struct Entry {
-        std::string kind;   // "Impression", "Button" or "AdsClick"
-        std::string name;   // event name, button name or outcome
-        double revenue = 0; // Impression only
+        std::string kind;    // "Impression", "Button" or "AdsClick"
+        std::string name;    // event name, button name or outcome
+        double revenue = 0;  // Impression only
     };
     void Impression(const std::string& eventName, double revenue) override;
     void Button(const std::string& name) override;

@@ -15,11 +15,11 @@
 #include "presentation/UIIllust.h"
 #include "presentation/UIScreenEffect.h"
 #include "story/EpisodeReader.h"
+#include "story/StoryAds.h"
 #include "story/UILog.h"
 #include "story/UIScript.h"
 #include "story/UISelect.h"
 #include "story/UIStoryOption.h"
-#include "story/StoryAds.h"
 #include "story/VNTools.h"
 
 namespace Quillmoth {

@@ -38,10 +38,10 @@ AppLovinSetting TestSetting() {
 class AppLovinManagerTest : public ::testing::Test {
 protected:
     std::unique_ptr<HeadlessEngine> m_Headless;
-    LocalAds* m_Sdk = nullptr;           // installed in Seam<Ads>
+    LocalAds* m_Sdk = nullptr;  // installed in Seam<Ads>
     RecordingAdAnalytics* m_Analytics = nullptr;
     int m_ConnectListener = 0;
-    bool m_Busy = false;                 // the busy flag of the advertisements, as the indicator keeps it
+    bool m_Busy = false;  // the busy flag of the advertisements, as the indicator keeps it
     int m_BusyRaises = 0;
 
     void SetUp() override {
@@ -110,13 +110,14 @@ TEST_P(OutcomeTable, EachScriptedBehaviourGivesOneStateAndReleasesTheBusyFlag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rewarded, OutcomeTable,
-    ::testing::Values(OutcomeCase{"watched to the end", kLOCAL_AD_SCRIPT::Fill, false, kSTATE::Rewarded, true},
-                      OutcomeCase{"closed early", kLOCAL_AD_SCRIPT::CloseEarly, false, kSTATE::Cancel, true},
-                      OutcomeCase{"no fill", kLOCAL_AD_SCRIPT::NoFill, false, kSTATE::Failed, true},
-                      OutcomeCase{"failure to display", kLOCAL_AD_SCRIPT::FailToDisplay, false,
-                                  kSTATE::FailedToDisplay, true},
-                      OutcomeCase{"never answers", kLOCAL_AD_SCRIPT::NeverAnswers, false, kSTATE::Failed, true},
-                      OutcomeCase{"ads removed", kLOCAL_AD_SCRIPT::NeverAnswers, true, kSTATE::FreeRewarded, false}),
+    ::testing::Values(
+        OutcomeCase{"watched to the end", kLOCAL_AD_SCRIPT::Fill, false, kSTATE::Rewarded, true},
+        OutcomeCase{"closed early", kLOCAL_AD_SCRIPT::CloseEarly, false, kSTATE::Cancel, true},
+        OutcomeCase{"no fill", kLOCAL_AD_SCRIPT::NoFill, false, kSTATE::Failed, true},
+        OutcomeCase{"failure to display", kLOCAL_AD_SCRIPT::FailToDisplay, false, kSTATE::FailedToDisplay,
+                    true},
+        OutcomeCase{"never answers", kLOCAL_AD_SCRIPT::NeverAnswers, false, kSTATE::Failed, true},
+        OutcomeCase{"ads removed", kLOCAL_AD_SCRIPT::NeverAnswers, true, kSTATE::FreeRewarded, false}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -136,6 +137,23 @@ TEST_F(AppLovinManagerTest, WithoutInitialisationTheAnswerIsNotInitAtOnce) {
     Run(1);
     EXPECT_FALSE(Manager()->IsInitialized());
     EXPECT_EQ(m_BusyRaises, 0);
+}
+
+TEST(AppLovinConsent, TheServerFlagForbidsEverythingElseTheSettingsDecide) {
+    SettingData s;
+    s.IS_PERSONAL_AD = true;
+    s.AGE = 30;
+    UserData u;
+    AdConsent c = AppLovinManager::ConsentOf(s, &u);
+    EXPECT_TRUE(c.hasUserConsent);
+    EXPECT_FALSE(c.doNotSell);
+    s.AGE = 12;  // age-restricted
+    EXPECT_TRUE(AppLovinManager::ConsentOf(s, &u).doNotSell);
+    s.AGE = 30;
+    u.IS_DO_NOT_SELL = true;
+    c = AppLovinManager::ConsentOf(s, &u);
+    EXPECT_FALSE(c.hasUserConsent);
+    EXPECT_TRUE(c.doNotSell);
 }
 
 TEST_F(AppLovinManagerTest, TheTimeOutCountsFrameTimeAndAnswersOnce) {
@@ -183,7 +201,8 @@ TEST_F(AppLovinManagerTest, EveryOutcomeReloadsSoTheNextRequestShowsAtOnce) {
     // Impressions were reported with the rewarded event name and the impression's revenue.
     int impressions = 0;
     for (const auto& e : m_Analytics->Entries()) {
-        if (e.kind == "Impression" && e.name == AppLovinManager::kRV_EVENT_NAME && e.revenue > 0) ++impressions;
+        if (e.kind == "Impression" && e.name == AppLovinManager::kRV_EVENT_NAME && e.revenue > 0)
+            ++impressions;
     }
     EXPECT_EQ(impressions, 2);
     EXPECT_TRUE(m_Sdk->IsReady(kAD_FORMAT::Rewarded, "rewarded"));
@@ -192,21 +211,30 @@ TEST_F(AppLovinManagerTest, EveryOutcomeReloadsSoTheNextRequestShowsAtOnce) {
 // An SDK whose answers come from its own thread.
 class ThreadedAds : public Ads {
 public:
+    static AdEvent Event(kAD_EVENT kind, kAD_FORMAT format, const std::string& id) {
+        AdEvent e;
+        e.kind = kind;
+        e.format = format;
+        e.unitId = id;
+        return e;
+    }
     AdEventQueue queue;
     bool initialized = false;
     bool ready = true;
     void Initialize(const std::string&, const AdConsent&) override {
-        std::thread([this] { queue.Post({kAD_EVENT::Initialized}); }).join();
+        std::thread([this] { queue.Post(Event(kAD_EVENT::Initialized, kAD_FORMAT::Banner, {})); }).join();
     }
     bool IsInitialized() const override { return initialized; }
     void SetConsent(const AdConsent&) override {}
     void Load(kAD_FORMAT, const std::string&) override {}
-    bool IsReady(kAD_FORMAT f, const std::string&) const override { return ready && f == kAD_FORMAT::Rewarded; }
+    bool IsReady(kAD_FORMAT f, const std::string&) const override {
+        return ready && f == kAD_FORMAT::Rewarded;
+    }
     void Show(kAD_FORMAT f, const std::string& id) override {
         std::thread([this, f, id] {
-            queue.Post({kAD_EVENT::Displayed, f, id});
-            queue.Post({kAD_EVENT::RewardEarned, f, id});
-            queue.Post({kAD_EVENT::Hidden, f, id});
+            queue.Post(Event(kAD_EVENT::Displayed, f, id));
+            queue.Post(Event(kAD_EVENT::RewardEarned, f, id));
+            queue.Post(Event(kAD_EVENT::Hidden, f, id));
         }).join();
     }
     void HideBanner(const std::string&) override {}
@@ -261,9 +289,9 @@ TEST(AppLovinStoryAdsRule, TheInterstitialIsDueOnlyUnderItsConditions) {
         T type;
         bool replay, giveUp, cleared, due;
     } cases[] = {
-        {T::Main, false, false, true, true},    {T::Main, false, true, true, true},
+        {T::Main, false, false, true, true},     {T::Main, false, true, true, true},
         {T::Critical, false, false, true, true}, {T::Main, true, false, true, false},
-        {T::Ending, false, false, true, false}, {T::Hidden, false, false, true, false},
+        {T::Ending, false, false, true, false},  {T::Hidden, false, false, true, false},
         {T::Main, false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -312,7 +340,8 @@ TEST_F(AppLovinManagerTest, TheSimulatedAdIsDrawnOverTheGameWithItsCloseButton) 
     Run(1.5);  // past the skip time, before the video's end
     EXPECT_TRUE(m_Sdk->Screen()->IsCloseShown());
     const char* folder = std::getenv("QM_ADS_FRAME_DIR");
-    const std::filesystem::path png = std::filesystem::path(folder ? folder : ::testing::TempDir()) / "local-rewarded-ad.png";
+    const std::filesystem::path png =
+        std::filesystem::path(folder ? folder : ::testing::TempDir()) / "local-rewarded-ad.png";
     ASSERT_TRUE(m_Headless->SaveFrame(png.string()));
     EXPECT_GT(std::filesystem::file_size(png), 0u);
     // The layer covers the game: the green background shows nowhere at the corner.

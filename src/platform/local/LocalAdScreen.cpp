@@ -31,7 +31,8 @@ TexturedWidget* AddBox(Node* parent, const char* name, Vec2 pos, Vec2 size, Colo
     return w;
 }
 
-Label* AddLabel(Node* parent, const char* name, Vec2 pos, std::string_view text, int size, Color colour, int depth) {
+Label* AddLabel(Node* parent, const char* name, Vec2 pos, std::string_view text, int size, Color colour,
+                int depth) {
     Node* n = parent->GetScene().CreateNode(name, parent);
     n->SetLocalPosition(pos);
     auto* l = n->AddComponent<Label>();

@@ -17,7 +17,7 @@ class Button;
 
 class LocalAdScreen {
 public:
-    static constexpr int kDEPTH = 30000;       // above every layer of the game
+    static constexpr int kDEPTH = 30000;          // above every layer of the game
     static constexpr float kBANNER_HEIGHT = 100;  // design units
 
     // Builds the layer in the current engine's scene; `onClose` runs when the close button is tapped.

@@ -59,21 +59,21 @@ public:
 
 private:
     struct Unit {
-        std::string id;              // the unit being loaded or loaded
-        bool loading = false;        // a load waits for its answer
-        bool ready = false;          // loaded, not yet shown
-        double answerAt = 0;         // when the load is answered
-        int64_t requestFrame = 0;    // the frame of the request
+        std::string id;            // the unit being loaded or loaded
+        bool loading = false;      // a load waits for its answer
+        bool ready = false;        // loaded, not yet shown
+        double answerAt = 0;       // when the load is answered
+        int64_t requestFrame = 0;  // the frame of the request
     };
     struct Play {
         kAD_FORMAT format = kAD_FORMAT::Interstitial;
         std::string id;
-        double start = 0;            // when it was displayed
-        int64_t requestFrame = 0;    // the frame of the show request
-        bool displayed = false;      // Displayed was reported
-        bool failed = false;         // showing fails (DisplayFailed to report)
-        bool rewarded = false;       // RewardEarned was reported
-        bool closeRequested = false; // closed by the button
+        double start = 0;             // when it was displayed
+        int64_t requestFrame = 0;     // the frame of the show request
+        bool displayed = false;       // Displayed was reported
+        bool failed = false;          // showing fails (DisplayFailed to report)
+        bool rewarded = false;        // RewardEarned was reported
+        bool closeRequested = false;  // closed by the button
     };
     void Post(kAD_EVENT kind, kAD_FORMAT format, const std::string& id, std::string error = {});
     void Finish();
@@ -84,17 +84,17 @@ private:
 
     LocalAdsSetting m_Setting;
     AdConsent m_Consent;
-    AdEventQueue m_Queue;                 // answers due, for the frame loop
-    std::vector<std::pair<int64_t, AdEvent>> m_Pending;  // answers with the frame they were made in
+    AdEventQueue m_Queue;                                    // answers due, for the frame loop
+    std::vector<std::pair<int64_t, AdEvent>> m_Pending;      // answers with the frame they were made in
     std::shared_ptr<int> m_Life = std::make_shared<int>(0);  // read by the close button's callback
-    bool m_Initialized = false;           // Initialized was reported
-    bool m_Initializing = false;          // Initialize accepted the key
-    int64_t m_InitFrame = 0;              // the frame of Initialize
-    std::array<Unit, 3> m_Units;          // by kAD_FORMAT
-    std::optional<Play> m_Play;           // the full-screen ad on screen or about to be
-    std::unique_ptr<LocalAdScreen> m_Screen;  // its layer
-    std::unique_ptr<LocalAdScreen> m_Banner;  // the banner strip, once loaded
-    bool m_BannerShown = false;           // the banner is on screen
+    bool m_Initialized = false;                              // Initialized was reported
+    bool m_Initializing = false;                             // Initialize accepted the key
+    int64_t m_InitFrame = 0;                                 // the frame of Initialize
+    std::array<Unit, 3> m_Units;                             // by kAD_FORMAT
+    std::optional<Play> m_Play;                              // the full-screen ad on screen or about to be
+    std::unique_ptr<LocalAdScreen> m_Screen;                 // its layer
+    std::unique_ptr<LocalAdScreen> m_Banner;                 // the banner strip, once loaded
+    bool m_BannerShown = false;                              // the banner is on screen
 };
 
 }  // namespace Quillmoth

@@ -25,7 +25,8 @@ LocalAdsSetting LocalAdsSetting::Load() {
     if (!text) return s;
     RecordIssues issues;
     const Json j = ParseJson(*text);
-    if (j.is_discarded() || !ReadRecord(s, j, issues)) Log::Warning("Settings/LocalAdsSetting is not a JSON object");
+    if (j.is_discarded() || !ReadRecord(s, j, issues))
+        Log::Warning("Settings/LocalAdsSetting is not a JSON object");
     LogRecordIssues("Settings/LocalAdsSetting", "LocalAdsSetting", issues);
     return s;
 }

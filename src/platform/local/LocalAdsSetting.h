@@ -29,7 +29,8 @@ struct LocalAdsSetting {
     double VIDEO_SECONDS = 5.0;  // length of an interstitial or a rewarded video
     double SKIP_SECONDS = 2.0;   // the close button appears after this long
     bool AUTO_CLOSE = false;     // the simulated player closes an ad once it is over
-    QM_RECORD(LocalAdsSetting, BANNER, INTERSTITIAL, REWARDED, LOAD_SECONDS, VIDEO_SECONDS, SKIP_SECONDS, AUTO_CLOSE)
+    QM_RECORD(LocalAdsSetting, BANNER, INTERSTITIAL, REWARDED, LOAD_SECONDS, VIDEO_SECONDS, SKIP_SECONDS,
+              AUTO_CLOSE)
 
     kLOCAL_AD_SCRIPT& ScriptOf(kAD_FORMAT format);
     // The settings of the resource; the defaults, with a warning, when it is unreadable.
