@@ -3,16 +3,21 @@
 // from SDK threads wait for the frame loop; the banner during an episode; the interstitial on leaving.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "game/GameSeams.h"
 #include "platform/Seam.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/local/LocalAds.h"
 #include "platform/sdl/SdlCanvas.h"
+#include "platform/touch.h"
 #include "shop/AdAnalytics.h"
 #include "shop/AppLovinManager.h"
 #include "shop/AppLovinSetting.h"
@@ -67,8 +72,7 @@ protected:
     void TearDown() override {
         AppLovinManager::DisposeInstance();
         AppLovinManager::OnConnect.Clear();
-        Seam<Ads>::Reset();
-        Seam<AdAnalytics>::Reset();
+        GameSeams::Reinstall();  // the game's own again, for the next test
         AppLovinSetting::Set(nullptr);
         m_Headless.reset();
     }
@@ -349,11 +353,41 @@ TEST_F(AppLovinManagerTest, TheSimulatedAdIsDrawnOverTheGameWithItsCloseButton) 
     m_Headless->GetCanvas()->ReadPixel(5, 5, p);
     EXPECT_LT(p[1], 100);
     // Tapping the close button before the end closes the video without its reward.
+    const TouchArea* hit =
+        UIEventSystem::Ensure(m_Headless->GetScene())->Raycast(LocalAdScreen::ClosePosition());
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->GetNode()->Name(), "Close");
     m_Headless->Tap(m_Headless->DesignToScreen(LocalAdScreen::ClosePosition()));
-    Run(0.3);
+    Run(0.6);  // down, up and click, the answer, its delivery
     EXPECT_EQ(received, std::vector<kSTATE>{kSTATE::Cancel});
     EXPECT_EQ(m_Sdk->Screen(), nullptr);
     if (!folder) std::filesystem::remove(png);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalAdsSettingFile, TheScriptsComeFromTheSettingsFileWhenTheSdkStarts) {
+    const auto folder =
+        std::filesystem::path(::testing::TempDir()) / ("qm-localads-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "Settings");
+    {
+        std::ofstream(folder / "Settings/LocalAdsSetting.json")
+            << R"({"REWARDED": "NoFill", "INTERSTITIAL": "NeverAnswers", "LOAD_SECONDS": 2, "AUTO_CLOSE": "yes"})";
+    }
+    EngineConfig config;
+    config.resourceFolder = folder.string();
+    HeadlessEngine engine(config);
+    LocalAds ads;
+    ads.Initialize(std::string(86, 'k'), AdConsent{true, false});
+    EXPECT_EQ(ads.Setting().REWARDED, kLOCAL_AD_SCRIPT::NoFill);
+    EXPECT_EQ(ads.Setting().INTERSTITIAL, kLOCAL_AD_SCRIPT::NeverAnswers);
+    EXPECT_EQ(ads.Setting().BANNER, kLOCAL_AD_SCRIPT::Fill);
+    EXPECT_EQ(ads.Setting().LOAD_SECONDS, 2.0);
+    EXPECT_FALSE(ads.Setting().AUTO_CLOSE);  // a wrong-typed value keeps its default
+    EXPECT_TRUE(ads.Consent().hasUserConsent);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "game/GameSeams.h"
 #include "platform/Seam.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/local/LocalAds.h"
@@ -54,7 +55,7 @@ protected:
         AppLovinManager::OnConnect.Clear();
         UIRewardedAd::ResetSource();
         UIRewardedAd::OnUpdateLobbyAd.Clear();
-        Seams::ResetAll();
+        GameSeams::Reinstall();  // the game's own again, for the next test
         AppLovinSetting::Set(nullptr);
         m_Headless.reset();
     }
@@ -139,9 +140,12 @@ TEST_F(UIRewardedAdTest, AWatchedVideoIsSentToTheServerAndRefreshesTheLobbyButto
     Run(4);
     EXPECT_EQ(m_Requests, 1);
     EXPECT_EQ(m_Ad.SHOP_AD_COUNT, 1);
-    EXPECT_EQ(shop->LabelText().substr(0, 3), "01:");  // the new cooldown
-    EXPECT_FALSE(shop->IsAlarmShown());
-    EXPECT_EQ(lobby->LabelText().substr(0, 3), "01:");  // refreshed with the shop's button
+    // The new minute of cooldown, on the shop's button and, refreshed with it, on the lobby's.
+    for (UIRewardedAd* b : {shop, lobby}) {
+        EXPECT_TRUE(b->IsCheckAdDT()) << b->IsLobbyAd();
+        EXPECT_GT(b->RemainAdDT(), 55) << b->IsLobbyAd();
+        EXPECT_FALSE(b->IsAlarmShown()) << b->IsLobbyAd();
+    }
     int rewarded = 0;
     for (const auto& e : m_Analytics->Entries())
         rewarded += e.kind == "AdsClick" && e.name == "Rewarded";

@@ -66,6 +66,7 @@ LocalAdScreen::LocalAdScreen(kAD_FORMAT format, std::function<void()> onClose) :
         return;
     }
     panel->SetDepth(kDEPTH);
+    UIEventSystem::Ensure(scene);  // the close button takes touches in any scene
     // The backdrop takes every touch, so nothing of the game under it reacts.
     TexturedWidget* back = AddBox(root, "Backdrop", {0, 0}, {720, 1280}, {0.06f, 0.07f, 0.1f, 1}, 0);
     back->GetNode()->AddComponent<TouchArea>()->SetSize({720, 1280});
@@ -74,9 +75,8 @@ LocalAdScreen::LocalAdScreen(kAD_FORMAT format, std::function<void()> onClose) :
     AddLabel(root, "Notice", {0, 420}, "Test advertisement", 30, {0.7f, 0.74f, 0.82f, 1}, 2);
     m_Countdown = AddLabel(root, "Countdown", {0, -200}, "", 34, {1, 0.86f, 0.4f, 1}, 2);
 
-    Node* close = scene.CreateNode("Close", root);
-    close->SetLocalPosition(ClosePosition());
-    AddBox(close, "Disc", {0, 0}, {88, 88}, {0.9f, 0.9f, 0.92f, 1}, 3);
+    // The button's touch area sits on its widget's node, so it is above the backdrop's.
+    Node* close = AddBox(root, "Close", ClosePosition(), {88, 88}, {0.9f, 0.9f, 0.92f, 1}, 3)->GetNode();
     AddLabel(close, "Mark", {0, 0}, "X", 40, {0.1f, 0.1f, 0.12f, 1}, 4);
     close->AddComponent<TouchArea>()->SetSize({88, 88});
     close->AddComponent<Button>()->AddOnClick([onClose = std::move(onClose)] {

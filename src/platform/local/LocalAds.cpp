@@ -22,8 +22,6 @@ constexpr double kREVENUE = 0.01;  // the simulated revenue of one impression
 
 }  // namespace
 
-LocalAds::LocalAds(LocalAdsSetting setting) : m_Setting(setting) {}
-
 LocalAds::~LocalAds() = default;
 
 double LocalAds::Now() const {
@@ -49,6 +47,10 @@ void LocalAds::Post(kAD_EVENT kind, kAD_FORMAT format, const std::string& id, st
 void LocalAds::Initialize(const std::string& sdkKey, const AdConsent& consent) {
     m_Consent = consent;
     if (m_Initialized || m_Initializing) return;
+    if (!m_SettingGiven) {
+        m_Setting = LocalAdsSetting::Load();
+        m_SettingGiven = true;
+    }
     if (!IsWellFormedKey(sdkKey)) {
         Log::Warning("LocalAds: the SDK key is not of the SDK's form; the advertisements stay off");
         return;

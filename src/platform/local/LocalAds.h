@@ -30,7 +30,11 @@ namespace Quillmoth {
 
 class LocalAds : public Ads {
 public:
-    explicit LocalAds(LocalAdsSetting setting = LocalAdsSetting::Load());
+    // Reads its settings (LocalAdsSetting::Load) when the SDK is initialised, so that the resources
+    // of the engine running then are read.
+    LocalAds() = default;
+    // With settings given from code.
+    explicit LocalAds(LocalAdsSetting setting) : m_Setting(setting), m_SettingGiven(true) {}
     ~LocalAds() override;
 
     void Initialize(const std::string& sdkKey, const AdConsent& consent) override;
@@ -44,9 +48,12 @@ public:
     std::vector<AdEvent> TakeEvents() override;
 
     // ---- for tests and the desktop
-    void SetScript(kAD_FORMAT format, kLOCAL_AD_SCRIPT script) { m_Setting.ScriptOf(format) = script; }
+    void SetScript(kAD_FORMAT format, kLOCAL_AD_SCRIPT script) { MutableSetting().ScriptOf(format) = script; }
     const LocalAdsSetting& Setting() const { return m_Setting; }
-    LocalAdsSetting& MutableSetting() { return m_Setting; }
+    LocalAdsSetting& MutableSetting() {
+        m_SettingGiven = true;
+        return m_Setting;
+    }
     const AdConsent& Consent() const { return m_Consent; }
     // The kind of the full-screen ad on screen, if any.
     std::optional<kAD_FORMAT> Showing() const;
@@ -83,6 +90,7 @@ private:
     int64_t Frame() const;
 
     LocalAdsSetting m_Setting;
+    bool m_SettingGiven = false;  // set from code: the settings file is not read
     AdConsent m_Consent;
     AdEventQueue m_Queue;                                    // answers due, for the frame loop
     std::vector<std::pair<int64_t, AdEvent>> m_Pending;      // answers with the frame they were made in
