@@ -73,8 +73,7 @@ void Initialization::InitFirebaseAndStartGame() {
     m_State = kSTATE::WaitingForCloud;
     Ref<Initialization> self(this);
     FirebaseManager::Instance()->CheckAndFixDependenciesAsync([self](bool success) {
-        if (!success)
-            SDebug::LogWarning("the cloud SDK is not ready; the title screen handles sign-in failures");
+        if (!success) SDebug::LogWarning("the cloud SDK is not ready; the title screen handles sign-in failures");
         Initialization* s = self.Get();
         if (!s) return;
         FirebaseManager::Instance()->Initialization();
@@ -89,8 +88,7 @@ void Initialization::StartGame() {
     // after sign-in.
     AppLovinManager::Instance();
     SoundManager* sound = SoundManager::Instance();
-    sound->SetAudioSourceTags(kTAG::AudioSourceForBGM, kTAG::AudioSourceForEffect,
-                              kTAG::AudioSourceForStoryEffect);
+    sound->SetAudioSourceTags(kTAG::AudioSourceForBGM, kTAG::AudioSourceForEffect, kTAG::AudioSourceForStoryEffect);
     sound->SetRootPaths("Sounds/BGM/", "Sounds/SFX/");
     sound->Initialization();
     const SettingData& settings = DataManager::Instance()->GetSettingData();
