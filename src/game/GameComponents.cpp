@@ -5,6 +5,7 @@
 #include "meta/UITitle.h"
 #include "platform/layout.h"
 #include "presentation/PresentationComponents.h"
+#include "shop/UIRewardedAd.h"
 #include "story/StoryComponents.h"
 
 namespace Quillmoth {
@@ -18,6 +19,7 @@ void RegisterGameComponents() {
     RegisterStoryComponents();
     auto& r = ComponentRegistry::Instance();
     r.Register<UITitle>("UITitle");
+    r.Register<UIRewardedAd>("UIRewardedAd");
     r.Register<Initialization>("Initialization");
 }
 

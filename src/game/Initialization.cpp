@@ -24,6 +24,7 @@
 #include "meta/UITitle.h"
 #include "platform/SDebug.h"
 #include "presentation/SoundManager.h"
+#include "shop/AppLovinManager.h"
 #include "story/SelectSupport.h"
 #include "story/StoryManager.h"
 #include "story/VNTools.h"
@@ -88,6 +89,9 @@ void Initialization::InitFirebaseAndStartGame() {
 void Initialization::StartGame() {
     FacebookManager::Instance()->Initialization(SdkSetting::Load().FACEBOOK_APP_ID);
     AdjustManager::Instance()->Initialization();
+    // The advertisement manager exists from here (it follows the ad-removal flag); its SDK starts
+    // after sign-in.
+    AppLovinManager::Instance();
     SoundManager* sound = SoundManager::Instance();
     sound->SetAudioSourceTags(kTAG::AudioSourceForBGM, kTAG::AudioSourceForEffect, kTAG::AudioSourceForStoryEffect);
     sound->SetRootPaths("Sounds/BGM/", "Sounds/SFX/");
@@ -111,6 +115,7 @@ void Initialization::ReStart() {
         BundleManager::DisposeInstance();
         DataManager::DisposeInstance();
         StoryManager::DisposeInstance();
+        AppLovinManager::DisposeInstance();
         AssetBundleSetting::Reset();
         OverlaySupport::Reset();
         SelectSupport::Reset();

@@ -6,6 +6,7 @@
 #include "content/BundleManager.h"
 #include "content/TextManager.h"
 #include "data/DataManager.h"
+#include "platform/Seam.h"
 #include "platform/TextFormat.h"
 #include "platform/layout.h"
 #include "platform/log.h"
@@ -16,6 +17,7 @@
 #include "presentation/UIIllust.h"
 #include "presentation/UIScreenEffect.h"
 #include "story/EpisodeReader.h"
+#include "story/StoryAds.h"
 #include "story/UILog.h"
 #include "story/UIScript.h"
 #include "story/UISelect.h"
@@ -241,6 +243,7 @@ void StoryManager::EnterEpisode(const DirectionData& direction, VNTools::kRESOUR
     m_IsReplay = false;
     UILog::ClearLog();
     Play(kSCRIPT_TYPE::Script);
+    if (StoryAds* ads = Seam<StoryAds>::Get()) ads->OnEnterEpisode();
 }
 
 void StoryManager::FinishEpisode(VNStoryData::kESCAPE escapeType, bool giveUp) {
@@ -264,10 +267,14 @@ void StoryManager::FinishEpisode(VNStoryData::kESCAPE escapeType, bool giveUp) {
     EscapeStory(false);
 }
 
-void StoryManager::EscapeStory(bool /*isGiveUp*/) {
+void StoryManager::EscapeStory(bool isGiveUp) {
     // A second leave while the fade runs would stack fades and run the exit twice.
     if (m_IsEscaping) return;
     m_IsEscaping = true;
+    m_Leave = StoryAds::Leave{};
+    if (m_CurrentDirection) m_Leave.type = m_CurrentDirection->TYPE;
+    m_Leave.isReplay = m_IsReplay;
+    m_Leave.giveUp = isGiveUp;
     Ref<StoryManager> self(this);
     GameManager::Instance()->Push<UIFade>(
         [self](UIFade* fade) {
@@ -323,7 +330,12 @@ void StoryManager::FinishEscape() {
     // In built-in-resource mode the intro music plays again; the lobby, the diary and the ending
     // screens of the other ways out come with the player's server state.
     if (IsResourcesMode()) SoundManager::Instance()->PlayBGM(SoundManager::kBGM::INTRO);
-    OnLeaveStory.Raise();
+    // The advertisements may show an interstitial before the screen after the episode.
+    if (StoryAds* ads = Seam<StoryAds>::Get()) {
+        ads->OnLeaveEpisode(m_Leave, [] { OnLeaveStory.Raise(); });
+    } else {
+        OnLeaveStory.Raise();
+    }
 }
 
 }  // namespace Quillmoth

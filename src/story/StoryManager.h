@@ -13,6 +13,7 @@
 
 #include "app/ClassEvent.h"
 #include "data/DirectionData.h"
+#include "story/StoryAds.h"
 #include "story/VNScriptManager.h"
 
 namespace Quillmoth {
@@ -69,8 +70,8 @@ public:
     const std::vector<int>& GetSelectIndexs() const { return m_ListOfSelectIndex; }
     // Reads the current direction's episode into the record list (none: no records).
     void LoadStoryData();
-    // Raised when an episode has been left (after the fade), so the screen that started it can show
-    // itself again.
+    // Raised when an episode has been left (after the fade and any advertisement, Seam<StoryAds>),
+    // so the screen that started it can show itself again.
     static inline ClassEvent<> OnLeaveStory;
     // The story manager of the moment reads from the built-in resources (the local prologue, the
     // writers' preview); false while there is none.
@@ -115,6 +116,7 @@ private:
     bool m_IsEscaping = false;                         // the leaving fade runs
     Ref<Node> m_EndSign;                               // the end-of-prologue sign while it shows
     bool m_AutoStoppedAtEnd = false;                   // automatic play stopped at the end marker
+    StoryAds::Leave m_Leave;                           // how the episode being left was left
 };
 
 }  // namespace Quillmoth
