@@ -26,7 +26,8 @@ class Seam {
 public:
     static I* Get() { return Slot().get(); }
     static bool IsInstalled() { return Slot() != nullptr; }
-    // Installs (or, with none, removes) the implementation; the one before is destroyed.
+    // Installs (or, with none, removes) the implementation; the one before is destroyed. So an
+    // implementation never installs its own seam again from inside one of its calls.
     static void Install(std::unique_ptr<I> implementation) {
         static const bool registered = (Seams::Register(&Reset), true);
         (void)registered;

@@ -23,6 +23,7 @@
 #include "presentation/SoundManager.h"
 #include "presentation/StoryHost.h"
 #include "story/SelectServices.h"
+#include "game/GameSelectServices.h"
 #include "story/SelectSupport.h"
 #include "story/StoryManager.h"
 #include "story/StoryManagerHost.h"
@@ -182,8 +183,11 @@ TEST_F(StartupTest, RestartResetsEveryInstalledSeamAndHookAndInstallsTheGamesAga
     EXPECT_EQ(destroyed, 2) << "the installed stand-ins are gone";
     EXPECT_NE(dynamic_cast<GameOverlayServices*>(Seam<OverlayServices>::Get()), nullptr);
     EXPECT_EQ(OverlaySupport::GetItemQty(200), 0);
-    EXPECT_FALSE(Seam<SelectServices>::IsInstalled()) << "the game has no choice routes in this build";
-    EXPECT_FALSE(SelectSupport::HasRoute(SelectSupport::kROUTE::BuySelect));
+    EXPECT_NE(dynamic_cast<GameSelectServices*>(Seam<SelectServices>::Get()), nullptr)
+        << "the game's own choice services are back";
+    EXPECT_FALSE(SelectSupport::HasRoute(SelectSupport::kROUTE::BuySelect))
+        << "buying an option needs the server, which this build's choice services do not reach";
+    EXPECT_TRUE(SelectSupport::HasRoute(SelectSupport::kROUTE::RewardedAd));
     EXPECT_NE(dynamic_cast<StoryManagerHost*>(Seam<StoryHost>::Get()), nullptr);
     EXPECT_NE(Seam<BundleAssets>::Get(), nullptr);
     ASSERT_NE(Seam<NetworkProgressSources>::Get(), nullptr);
