@@ -37,8 +37,10 @@ void BM_FrameStep(benchmark::State& state) {
     HeadlessEngine h;
     Scene& scene = h.GetScene();
     Node* root = scene.CreateNode("root");
-    for (int i = 0; i < 2000; ++i) root->CreateChild("n")->AddComponent<Spinner>();
-    for (int i = 0; i < 500; ++i) root->Child(static_cast<size_t>(i))->AddComponent<Ticker>();
+    for (int i = 0; i < 2000; ++i)
+        root->CreateChild("n")->AddComponent<Spinner>();
+    for (int i = 0; i < 500; ++i)
+        root->Child(static_cast<size_t>(i))->AddComponent<Ticker>();
     h.Step();
     for (auto _ : state) {
         h.Step(1.0 / 60.0);

@@ -8,9 +8,9 @@
 //     frame saved per record (the second episode holds the video). Target: under 150 MB.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,7 +41,8 @@ RunResult RunProgram(std::string binary, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.push_back(binary.data());
     std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
+    for (std::string& a : copy)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -55,7 +56,8 @@ RunResult RunProgram(std::string binary, const std::vector<std::string>& args) {
     }
     char buffer[4096];
     ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(n));
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<size_t>(n));
     close(pipeFds[0]);
     int status = 0;
     rusage usage{};
@@ -65,7 +67,9 @@ RunResult RunProgram(std::string binary, const std::vector<std::string>& args) {
     return result;
 }
 
-RunResult RunGame(const std::vector<std::string>& args) { return RunProgram(QM_GAME_BINARY, args); }
+RunResult RunGame(const std::vector<std::string>& args) {
+    return RunProgram(QM_GAME_BINARY, args);
+}
 
 void BM_StartToFirstStoryFrame(benchmark::State& state) {
     double total = 0.0;
@@ -86,8 +90,8 @@ BENCHMARK(BM_StartToFirstStoryFrame)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_PlayPrologueMemory(benchmark::State& state) {
     long peak = 0;
     for (auto _ : state) {
-        RunResult r = RunGame({"--headless", "--start", "--name", "Amy", "--tap-every", "15", "--frames", "9000",
-                               "--draw", "--report"});
+        RunResult r = RunGame({"--headless", "--start", "--name", "Amy", "--tap-every", "15", "--frames",
+                               "9000", "--draw", "--report"});
         if (r.status != 0) {
             state.SkipWithError("the game run failed");
             return;

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/GameManager.h"
-#include "game/Initialization.h"
 #include "data/DataManager.h"
+#include "game/Initialization.h"
 #include "meta/UITitle.h"
 #include "platform/particles.h"
 #include "platform/sdl/SdlApp.h"

@@ -54,7 +54,8 @@ void BM_BusyStoryStep(benchmark::State& state) {
     PoolManager::Instance()->Initialization(kTAG::UIRoot);
 
     std::vector<TexturePtr> held = Testing::PutCharacter(2, 1, {});
-    for (auto& t : Testing::PutCharacter(3, 1, {{0.92f, 0.78f, 0.70f, 1}, {0.80f, 0.36f, 0.46f, 1}, {0.1f, 0.1f, 0.2f, 1}}))
+    for (auto& t : Testing::PutCharacter(
+             3, 1, {{0.92f, 0.78f, 0.70f, 1}, {0.80f, 0.36f, 0.46f, 1}, {0.1f, 0.1f, 0.2f, 1}}))
         held.push_back(t);
     Testing::PutEmotionAtlas();
     TexturePtr bgPicture = Flat(720, 1280, 90, 70, 120);
@@ -102,7 +103,8 @@ void BM_BusyStoryStep(benchmark::State& state) {
     fx->UpdateUI(shake);
     h.StepFrames(120);  // warm up: pictures painted, blinks under way
 
-    for (auto _ : state) h.Step(1.0 / 60.0);
+    for (auto _ : state)
+        h.Step(1.0 / 60.0);
     state.counters["directing"] = sm->IsEnableDirection() ? 1 : 0;
     state.counters["tasks"] = static_cast<double>(h.GetScene().Tasks().RunningCount());
     state.counters["zoom"] = cameraNode->GetComponent<Camera>()->OrthographicSize();

@@ -61,7 +61,8 @@ void BM_PlayerIdleFrame(benchmark::State& state) {
     sm->SetListOfStoryData(std::move(list));
     sm->Play(StoryManager::kSCRIPT_TYPE::Script);
     h.Step();
-    for (auto _ : state) h.Step();
+    for (auto _ : state)
+        h.Step();
     state.counters["index"] = sm->GetCurrentIndex();
 }
 BENCHMARK(BM_PlayerIdleFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -18,7 +18,8 @@ using namespace Quillmoth;
 namespace {
 
 ByteBuffer SamplePicture() {
-    std::ifstream in(std::string(QM_SOURCE_DIR) + "/resources/Textures/BG/bg_shop_night.png", std::ios::binary);
+    std::ifstream in(std::string(QM_SOURCE_DIR) + "/resources/Textures/BG/bg_shop_night.png",
+                     std::ios::binary);
     return ByteBuffer(std::istreambuf_iterator<char>(in), {});
 }
 

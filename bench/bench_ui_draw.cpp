@@ -99,7 +99,8 @@ void BM_DrawStoryFrame(benchmark::State& state) {
     label->SetFontSize(30);
     label->SetDepth(4);
     std::string line;
-    while (line.size() < 200) line += "She looked up at the sky. 하늘을 보았다. ";
+    while (line.size() < 200)
+        line += "She looked up at the sky. 하늘을 보았다. ";
     label->SetText(line.substr(0, 200));
     for (int i = 0; i < 10; ++i) {
         Node* b = root->CreateChild("button" + std::to_string(i));

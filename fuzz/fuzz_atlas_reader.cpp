@@ -13,8 +13,8 @@
 
 #include "platform/atlas.h"
 #include "platform/log.h"
-#include "platform/sdl/SdlBackends.h"
 #include "platform/resources.h"
+#include "platform/sdl/SdlBackends.h"
 #include "platform/texture.h"
 
 using namespace Quillmoth;

@@ -212,7 +212,8 @@ bool ServerApp::Start(std::string& error) {
 
     m_Identity = std::make_unique<IdentityApi>(*m_Context);
     m_Callables = std::make_unique<CallableApi>(*m_Context);
-    for (CallableApi::Row& row : m_ExtraFunctions) m_Callables->Add(std::move(row));
+    for (CallableApi::Row& row : m_ExtraFunctions)
+        m_Callables->Add(std::move(row));
     m_ExtraFunctions.clear();
     m_Content = std::make_unique<ContentFolder>(c.contentDir);
     if (!c.contentDir.empty() && !m_Content->Enabled()) {

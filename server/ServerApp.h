@@ -22,8 +22,8 @@
 #include "ServerConfig.h"
 #include "ServerContext.h"
 #include "functions/CallableApi.h"
-#include "store/ChangeFeed.h"
 #include "http/HttpServer.h"
+#include "store/ChangeFeed.h"
 
 namespace Quillmoth {
 

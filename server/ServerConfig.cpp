@@ -153,7 +153,8 @@ bool ServerConfig::Finish(std::string& error) {
     }
     if (!StoreFactory::Check(*this, error)) return false;
     if (store == "postgres" && tokenKeyFile.empty()) {
-        error = "--store postgres needs --token-key-file: every instance must sign and verify with one key ring";
+        error =
+            "--store postgres needs --token-key-file: every instance must sign and verify with one key ring";
         return false;
     }
     if (!providerMode.empty() && providerMode != "local") {

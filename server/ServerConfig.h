@@ -21,10 +21,10 @@ struct ServerConfig {
     std::string apiKey;     // required: the identity endpoints' "key" (identifies the project; not a secret)
     std::string region = "local";
     std::string store = "sqlite";  // or "postgres": several instances over one database
-    std::string pgConninfo;         // --pg: the libpq connection string (never a password: use a password file)
-    int pgConnections = 8;          // pooled connections of this instance
+    std::string pgConninfo;  // --pg: the libpq connection string (never a password: use a password file)
+    int pgConnections = 8;   // pooled connections of this instance
     double changeCheckSeconds = 5;  // how often the change feed checks for changes it was not told of
-    std::string issuer;  // default "https://securetoken.google.com/<project id>"
+    std::string issuer;             // default "https://securetoken.google.com/<project id>"
 
     std::string tokenKeyFile;  // default <data dir>/token-key, created (0600) when missing
     std::vector<std::string> previousTokenKeyFiles;

@@ -84,8 +84,10 @@ int main(int argc, char** argv) {
     if (const ArgParser::Outcome outcome = args.Parse(argc, argv); outcome != ArgParser::Outcome::Run) {
         return args.FinishWithUsage(outcome);
     }
-    if (!headless && (!shot.empty() || start || !name.empty() || tapEvery > 0 || exitAtStory || draw || report)) {
-        return args.Refuse("--shot, --start, --name, --tap-every, --exit-at-story, --draw and --report need --headless");
+    if (!headless &&
+        (!shot.empty() || start || !name.empty() || tapEvery > 0 || exitAtStory || draw || report)) {
+        return args.Refuse(
+            "--shot, --start, --name, --tap-every, --exit-at-story, --draw and --report need --headless");
     }
     if (headless) {
         HeadlessEngine h;
@@ -102,12 +104,15 @@ int main(int argc, char** argv) {
             const auto before = std::chrono::steady_clock::now();
             h.Step(step);
             if (report && frameMs.size() < frameMs.capacity()) {
-                frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+                frameMs.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
+                        .count());
             }
             if (StoryManager::HasInstance()) {
                 StoryManager* sm = StoryManager::Instance();
                 played = played || sm->IsPlay();
-                if (sm->IsPlay() && sm->GetCurrentIndex() != lastIndex && sm->TryGetStoryData(sm->GetCurrentIndex())) {
+                if (sm->IsPlay() && sm->GetCurrentIndex() != lastIndex &&
+                    sm->TryGetStoryData(sm->GetCurrentIndex())) {
                     lastIndex = sm->GetCurrentIndex();
                     ++records;
                 }
@@ -115,7 +120,8 @@ int main(int argc, char** argv) {
                 if (start && played && !sm->IsPlay()) break;
             }
             if (start && !started && GameManager::HasInstance()) {
-                if (UITitle* title = GameManager::Instance()->GetObject<UITitle>(); title && title->GetNode()->ActiveInHierarchy()) {
+                if (UITitle* title = GameManager::Instance()->GetObject<UITitle>();
+                    title && title->GetNode()->ActiveInHierarchy()) {
                     if (!name.empty()) DataManager::Instance()->PrologueName = name;
                     title->OnTouchStart();
                     started = true;
@@ -134,15 +140,22 @@ int main(int argc, char** argv) {
         }
         if (report) {
             const bool ended = played && StoryManager::HasInstance() && !StoryManager::Instance()->IsPlay();
-            std::printf("records shown %ld, episode %s\n", records, ended ? "left" : played ? "still playing" : "not started");
+            std::printf("records shown %ld, episode %s\n", records,
+                        ended    ? "left"
+                        : played ? "still playing"
+                                 : "not started");
             std::printf("pictures cached %zu, %zu MB\n", h.GetEngine().GetTextures().Count(),
                         h.GetEngine().GetTextures().UsedBytes() >> 20);
             if (!frameMs.empty()) {
                 std::vector<double> sorted = frameMs;
                 std::sort(sorted.begin(), sorted.end());
-                auto at = [&](double q) { return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))]; };
-                std::printf("frame time over %zu frames: median %.2f ms, 95th percentile %.2f ms, 99th %.2f ms, "
-                            "slowest %.2f ms\n", sorted.size(), at(0.5), at(0.95), at(0.99), sorted.back());
+                auto at = [&](double q) {
+                    return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))];
+                };
+                std::printf(
+                    "frame time over %zu frames: median %.2f ms, 95th percentile %.2f ms, 99th %.2f ms, "
+                    "slowest %.2f ms\n",
+                    sorted.size(), at(0.5), at(0.95), at(0.99), sorted.back());
             }
         }
         if (!shot.empty() && !h.SaveFrame(shot)) return 1;

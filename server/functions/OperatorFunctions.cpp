@@ -42,7 +42,8 @@ asio::awaitable<ApiReply> OperatorFunctions::CheckServerData(CallContext& call) 
     co_return CallContext::FromOutcome(outcome);
 }
 
-asio::awaitable<TxnOutcome> OperatorFunctions::Install(ServerContext& server, std::shared_ptr<ServerTables> set,
+asio::awaitable<TxnOutcome> OperatorFunctions::Install(ServerContext& server,
+                                                       std::shared_ptr<ServerTables> set,
                                                        const std::string& by) {
     const int64_t now = server.nowMs();
     std::vector<TableRow> rows;

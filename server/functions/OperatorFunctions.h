@@ -23,7 +23,8 @@ public:
     static boost::asio::awaitable<ApiReply> UploadServerPlatformData(CallContext& call);
 
     // Stores and puts in force a parsed table set (also used for --tables at start). False on failure.
-    static boost::asio::awaitable<TxnOutcome> Install(ServerContext& server, std::shared_ptr<ServerTables> set,
+    static boost::asio::awaitable<TxnOutcome> Install(ServerContext& server,
+                                                      std::shared_ptr<ServerTables> set,
                                                       const std::string& by);
 };
 

@@ -69,8 +69,8 @@ bool SheetTableSetParser::KnownSheet(const std::string& name) {
 }
 
 std::shared_ptr<ServerTables> SheetTableSetParser::Parse(int32_t serverVersion,
-                                                     const std::map<std::string, std::string>& sheets,
-                                                     std::vector<std::string>& problems) const {
+                                                         const std::map<std::string, std::string>& sheets,
+                                                         std::vector<std::string>& problems) const {
     Checker check(problems);
     auto set = std::make_shared<ServerTables>();
     set->m_ServerVersion = serverVersion;

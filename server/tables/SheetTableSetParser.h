@@ -19,8 +19,9 @@ public:
     static const std::vector<int32_t>& RequiredValueKeys();
     static bool KnownSheet(const std::string& name);
 
-    std::shared_ptr<ServerTables> Parse(int32_t serverVersion, const std::map<std::string, std::string>& sheets,
-                                    std::vector<std::string>& problems) const override;
+    std::shared_ptr<ServerTables> Parse(int32_t serverVersion,
+                                        const std::map<std::string, std::string>& sheets,
+                                        std::vector<std::string>& problems) const override;
 };
 
 }  // namespace Quillmoth

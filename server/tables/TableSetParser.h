@@ -20,8 +20,8 @@ public:
     virtual ~TableSetParser() = default;
     // The parsed set, or none with at least one entry in `problems`.
     virtual std::shared_ptr<ServerTables> Parse(int32_t serverVersion,
-                                            const std::map<std::string, std::string>& sheets,
-                                            std::vector<std::string>& problems) const = 0;
+                                                const std::map<std::string, std::string>& sheets,
+                                                std::vector<std::string>& problems) const = 0;
 };
 
 }  // namespace Quillmoth

@@ -3,9 +3,9 @@
 #include "app/GameManager.h"
 #include "app/OverlaySupport.h"
 #include "app/PoolManager.h"
-#include "platform/SDebug.h"
 #include "app/UIToast.h"
 #include "app/UITopBar.h"
+#include "platform/SDebug.h"
 
 namespace Quillmoth {
 

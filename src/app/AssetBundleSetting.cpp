@@ -27,6 +27,8 @@ const AssetBundleSetting& AssetBundleSetting::Current() {
     return *g_Current;
 }
 
-void AssetBundleSetting::Reset() { g_Current.reset(); }
+void AssetBundleSetting::Reset() {
+    g_Current.reset();
+}
 
 }  // namespace Quillmoth

@@ -14,7 +14,6 @@ namespace Quillmoth {
 
 class Constants : public DataConstants {
 public:
-
     // Attendance
     static constexpr const char* kPREFAB_UI_ATTENDANCE = "Prefabs/UI/Attendance/UIAttendance";
     // Common
@@ -28,7 +27,8 @@ public:
     static constexpr const char* kPREFAB_UI_COMMON_TOP_BAR = "Prefabs/UI/Common/UITopbar";
     static constexpr const char* kPREFAB_UI_COMMON_TOUCH_EFFECT = "Prefabs/UI/Common/UITouchEffect";
     static constexpr const char* kPREFAB_UI_COMMON_TOUCH_IGNORE = "Prefabs/UI/Common/UITouchIgnore";
-    static constexpr const char* kPREFAB_UI_COMMON_CURRENCY_SALE_POPUP = "Prefabs/UI/Common/UICurrencySalePopUp";
+    static constexpr const char* kPREFAB_UI_COMMON_CURRENCY_SALE_POPUP =
+        "Prefabs/UI/Common/UICurrencySalePopUp";
     static constexpr const char* kPREFAB_UI_COMMON_FREE_CHARGE_POPUP = "Prefabs/UI/Common/UIFreeChargePopup";
     // Diary
     static constexpr const char* kPREFAB_UI_DIARY = "Prefabs/UI/Diary/UIDiary";
@@ -57,14 +57,16 @@ public:
     static constexpr const char* kPREFAB_UI_PRIVACY_POPUP = "Prefabs/UI/Popup/UIPrivacyPopUp";
     static constexpr const char* kPREFAB_UI_POPUP_CHARACTER = "Prefabs/UI/Popup/UICharacterPopup";
     static constexpr const char* kPREFAB_UI_POPUP_CUSTOM_BUTTON = "Prefabs/UI/Popup/UICustomButton";
-    static constexpr const char* kPREFAB_UI_POPUP_EPISODE_REWARD_POPUP = "Prefabs/UI/Popup/UIEpisodeRewardPopup";
+    static constexpr const char* kPREFAB_UI_POPUP_EPISODE_REWARD_POPUP =
+        "Prefabs/UI/Popup/UIEpisodeRewardPopup";
     static constexpr const char* kPREFAB_UI_POPUP_INPUT_NAME = "Prefabs/UI/Popup/UIInputName";
     static constexpr const char* kPREFAB_UI_POPUP_PACKAGE = "Prefabs/UI/Popup/UIPackagePopup";
     static constexpr const char* kPREFAB_UI_POPUP_SHARE = "Prefabs/UI/Popup/UISharePopup";
     static constexpr const char* kPREFAB_UI_POPUP_STORY_OBJECT = "Prefabs/UI/Popup/UIStoryObjectPopup";
     static constexpr const char* kPREFAB_UI_POPUP_VIEW_CHANCE = "Prefabs/UI/Popup/UIViewChance";
     static constexpr const char* kPREFAB_UI_POPUP_VIEW_CHANCE_TITLE = "Prefabs/UI/Popup/UIViewChanceTitle";
-    static constexpr const char* kPREFAB_UI_POPUP_VIEW_CHANCE_SLOT = "Prefabs/UI/Popup/UIViewChanceElementSlot";
+    static constexpr const char* kPREFAB_UI_POPUP_VIEW_CHANCE_SLOT =
+        "Prefabs/UI/Popup/UIViewChanceElementSlot";
     // Mission
     static constexpr const char* kPREFAB_UI_MISSION = "Prefabs/UI/Mission/UIMission";
     static constexpr const char* kPREFAB_UI_MISSION_CHANGE = "Prefabs/UI/Mission/UIMissionChange";
@@ -115,86 +117,85 @@ public:
     static constexpr const char* kPREFAB_UI_COMMON_AGE_SLOT = "Prefabs/UI/Age/UIAgeSlot";
 
     // Every template path above, in the order listed.
-    static constexpr std::array<const char*, 79> kALL_PREFAB_PATHS = {
-        kPREFAB_UI_ATTENDANCE,
-        kPREFAB_UI_COMMON_ASSET_DIRECTION,
-        kPREFAB_UI_COMMON_FADE,
-        kPREFAB_UI_COMMON_FAVOR_EFFECT,
-        kPREFAB_UI_COMMON_ITEM_POPUP,
-        kPREFAB_UI_COMMON_NETWORK_PROGRESS,
-        kPREFAB_UI_COMMON_PERMISSION_POPUP,
-        kPREFAB_UI_COMMON_TOAST,
-        kPREFAB_UI_COMMON_TOP_BAR,
-        kPREFAB_UI_COMMON_TOUCH_EFFECT,
-        kPREFAB_UI_COMMON_TOUCH_IGNORE,
-        kPREFAB_UI_COMMON_CURRENCY_SALE_POPUP,
-        kPREFAB_UI_COMMON_FREE_CHARGE_POPUP,
-        kPREFAB_UI_DIARY,
-        kPREFAB_UI_DIARY_ILLUST,
-        kPREFAB_UI_DIARY_MEMORY_BUTTON,
-        kPREFAB_UI_DIARY_TAB,
-        kPREFAB_UI_DIARY_PUZZLE_SLOT,
-        kPREFAB_UI_ENDING,
-        kPREFAB_UI_ENDING_ILLUST,
-        kPREFAB_UI_LOBBY,
-        kPREFAB_UI_LOBBY_CHARACTER,
-        kPREFAB_UI_LOBBY_NAV,
-        kPREFAB_UI_LOBBY_PACKAGE_ICON,
-        kPREFAB_UI_LOBBY_PROGRESS,
-        kPREFAB_UI_LOBBY_PROGRESS_SPOT,
-        kPREFAB_UI_MAIL,
-        kPREFAB_UI_MAIL_POPUP,
-        kPREFAB_UI_MAIL_REWARD_SLOT,
-        kPREFAB_UI_MAIL_SLOT,
-        kPREFAB_UI_MAIL_SELECT_POPUP,
-        kPREFAB_UI_POPUP,
-        kPREFAB_UI_PRIVACY_POPUP,
-        kPREFAB_UI_POPUP_CHARACTER,
-        kPREFAB_UI_POPUP_CUSTOM_BUTTON,
-        kPREFAB_UI_POPUP_EPISODE_REWARD_POPUP,
-        kPREFAB_UI_POPUP_INPUT_NAME,
-        kPREFAB_UI_POPUP_PACKAGE,
-        kPREFAB_UI_POPUP_SHARE,
-        kPREFAB_UI_POPUP_STORY_OBJECT,
-        kPREFAB_UI_POPUP_VIEW_CHANCE,
-        kPREFAB_UI_POPUP_VIEW_CHANCE_TITLE,
-        kPREFAB_UI_POPUP_VIEW_CHANCE_SLOT,
-        kPREFAB_UI_MISSION,
-        kPREFAB_UI_MISSION_CHANGE,
-        kPREFAB_UI_GIFT_SLOT,
-        kPREFAB_UI_ROOM,
-        kPREFAB_UI_ROOM_INFO,
-        kPREFAB_UI_ROOM_SLOT,
-        kPREFAB_UI_SPECIAL_SELECTOR,
-        kPREFAB_UI_SETTING,
-        kPREFAB_UI_LANGUAGE,
-        kPREFAB_UI_LANGUAGE_SLOT,
-        kPREFAB_UI_ACCOUNT_LINK,
-        kPREFAB_UI_SHOP,
-        kPREFAB_UI_SHOP_ITEM_SLOT,
-        kPREFAB_UI_SHOP_PACKAGE_SLOT,
-        kPREFAB_UI_STORY_DEBUG,
-        kPREFAB_UI_STORY_ILLUST,
-        kPREFAB_UI_STORY_ILLUST_SLOT,
-        kPREFAB_UI_STORY_LOG,
-        kPREFAB_UI_STORY_LOG_SLOT,
-        kPREFAB_UI_STORY_BACKGROUND,
-        kPREFAB_UI_STORY_CHARACTER,
-        kPREFAB_UI_STORY_SCREEN_EFFECT,
-        kPREFAB_UI_STORY_SCRIPT,
-        kPREFAB_UI_STORY_SELECT,
-        kPREFAB_UI_STORY_SELECT_TIMER,
-        kPREFAB_UI_STORY_OPTION,
-        kPREFAB_UI_STORY_LOGO,
-        kPREFAB_UI_NOTICE,
-        kPREFAB_UI_TITLE,
-        kPREFAB_UI_VALID_CLIENT,
-        kPREFAB_UI_WARDROBE,
-        kPREFAB_UI_WARDROBE_POPUP,
-        kPREFAB_UI_WARDROBE_SLOT,
-        kPREFAB_UI_TUTORIAL,
-        kPREFAB_UI_COMMON_AGE_POPUP,
-        kPREFAB_UI_COMMON_AGE_SLOT};
+    static constexpr std::array<const char*, 79> kALL_PREFAB_PATHS = {kPREFAB_UI_ATTENDANCE,
+                                                                      kPREFAB_UI_COMMON_ASSET_DIRECTION,
+                                                                      kPREFAB_UI_COMMON_FADE,
+                                                                      kPREFAB_UI_COMMON_FAVOR_EFFECT,
+                                                                      kPREFAB_UI_COMMON_ITEM_POPUP,
+                                                                      kPREFAB_UI_COMMON_NETWORK_PROGRESS,
+                                                                      kPREFAB_UI_COMMON_PERMISSION_POPUP,
+                                                                      kPREFAB_UI_COMMON_TOAST,
+                                                                      kPREFAB_UI_COMMON_TOP_BAR,
+                                                                      kPREFAB_UI_COMMON_TOUCH_EFFECT,
+                                                                      kPREFAB_UI_COMMON_TOUCH_IGNORE,
+                                                                      kPREFAB_UI_COMMON_CURRENCY_SALE_POPUP,
+                                                                      kPREFAB_UI_COMMON_FREE_CHARGE_POPUP,
+                                                                      kPREFAB_UI_DIARY,
+                                                                      kPREFAB_UI_DIARY_ILLUST,
+                                                                      kPREFAB_UI_DIARY_MEMORY_BUTTON,
+                                                                      kPREFAB_UI_DIARY_TAB,
+                                                                      kPREFAB_UI_DIARY_PUZZLE_SLOT,
+                                                                      kPREFAB_UI_ENDING,
+                                                                      kPREFAB_UI_ENDING_ILLUST,
+                                                                      kPREFAB_UI_LOBBY,
+                                                                      kPREFAB_UI_LOBBY_CHARACTER,
+                                                                      kPREFAB_UI_LOBBY_NAV,
+                                                                      kPREFAB_UI_LOBBY_PACKAGE_ICON,
+                                                                      kPREFAB_UI_LOBBY_PROGRESS,
+                                                                      kPREFAB_UI_LOBBY_PROGRESS_SPOT,
+                                                                      kPREFAB_UI_MAIL,
+                                                                      kPREFAB_UI_MAIL_POPUP,
+                                                                      kPREFAB_UI_MAIL_REWARD_SLOT,
+                                                                      kPREFAB_UI_MAIL_SLOT,
+                                                                      kPREFAB_UI_MAIL_SELECT_POPUP,
+                                                                      kPREFAB_UI_POPUP,
+                                                                      kPREFAB_UI_PRIVACY_POPUP,
+                                                                      kPREFAB_UI_POPUP_CHARACTER,
+                                                                      kPREFAB_UI_POPUP_CUSTOM_BUTTON,
+                                                                      kPREFAB_UI_POPUP_EPISODE_REWARD_POPUP,
+                                                                      kPREFAB_UI_POPUP_INPUT_NAME,
+                                                                      kPREFAB_UI_POPUP_PACKAGE,
+                                                                      kPREFAB_UI_POPUP_SHARE,
+                                                                      kPREFAB_UI_POPUP_STORY_OBJECT,
+                                                                      kPREFAB_UI_POPUP_VIEW_CHANCE,
+                                                                      kPREFAB_UI_POPUP_VIEW_CHANCE_TITLE,
+                                                                      kPREFAB_UI_POPUP_VIEW_CHANCE_SLOT,
+                                                                      kPREFAB_UI_MISSION,
+                                                                      kPREFAB_UI_MISSION_CHANGE,
+                                                                      kPREFAB_UI_GIFT_SLOT,
+                                                                      kPREFAB_UI_ROOM,
+                                                                      kPREFAB_UI_ROOM_INFO,
+                                                                      kPREFAB_UI_ROOM_SLOT,
+                                                                      kPREFAB_UI_SPECIAL_SELECTOR,
+                                                                      kPREFAB_UI_SETTING,
+                                                                      kPREFAB_UI_LANGUAGE,
+                                                                      kPREFAB_UI_LANGUAGE_SLOT,
+                                                                      kPREFAB_UI_ACCOUNT_LINK,
+                                                                      kPREFAB_UI_SHOP,
+                                                                      kPREFAB_UI_SHOP_ITEM_SLOT,
+                                                                      kPREFAB_UI_SHOP_PACKAGE_SLOT,
+                                                                      kPREFAB_UI_STORY_DEBUG,
+                                                                      kPREFAB_UI_STORY_ILLUST,
+                                                                      kPREFAB_UI_STORY_ILLUST_SLOT,
+                                                                      kPREFAB_UI_STORY_LOG,
+                                                                      kPREFAB_UI_STORY_LOG_SLOT,
+                                                                      kPREFAB_UI_STORY_BACKGROUND,
+                                                                      kPREFAB_UI_STORY_CHARACTER,
+                                                                      kPREFAB_UI_STORY_SCREEN_EFFECT,
+                                                                      kPREFAB_UI_STORY_SCRIPT,
+                                                                      kPREFAB_UI_STORY_SELECT,
+                                                                      kPREFAB_UI_STORY_SELECT_TIMER,
+                                                                      kPREFAB_UI_STORY_OPTION,
+                                                                      kPREFAB_UI_STORY_LOGO,
+                                                                      kPREFAB_UI_NOTICE,
+                                                                      kPREFAB_UI_TITLE,
+                                                                      kPREFAB_UI_VALID_CLIENT,
+                                                                      kPREFAB_UI_WARDROBE,
+                                                                      kPREFAB_UI_WARDROBE_POPUP,
+                                                                      kPREFAB_UI_WARDROBE_SLOT,
+                                                                      kPREFAB_UI_TUTORIAL,
+                                                                      kPREFAB_UI_COMMON_AGE_POPUP,
+                                                                      kPREFAB_UI_COMMON_AGE_SLOT};
 };
 
 }  // namespace Quillmoth

@@ -65,9 +65,12 @@ void GameManager::Update() {
         SLayer* target = nullptr;
         // The oldest popup that asked for the back key (peeked); entries whose popup is gone are
         // skipped.
-        while (!m_EscapePopupQueue.empty() && !m_EscapePopupQueue.front()) m_EscapePopupQueue.pop_front();
-        if (!m_EscapePopupQueue.empty()) target = m_EscapePopupQueue.front().Get();
-        else target = GetTopLayer();
+        while (!m_EscapePopupQueue.empty() && !m_EscapePopupQueue.front())
+            m_EscapePopupQueue.pop_front();
+        if (!m_EscapePopupQueue.empty())
+            target = m_EscapePopupQueue.front().Get();
+        else
+            target = GetTopLayer();
         if (target && target->IsEscapeEvent) target->OnEscapeEvent();
     }
 }

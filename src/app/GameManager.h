@@ -26,8 +26,8 @@
 
 namespace Quillmoth {
 
-QM_ENUM(ScreenOrientation, Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4,
-        AutoRotation = 5)
+QM_ENUM(ScreenOrientation, Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3,
+        LandscapeRight = 4, AutoRotation = 5)
 
 class GameManager : public SingletonGameObject<GameManager> {
 public:
@@ -47,12 +47,13 @@ public:
     ScreenOrientation GetScreenOrientation() const { return m_ScreenOrientation; }
     void DisposeObject() override;
 
-    static inline ClassEvent<bool> OnApplicationFocusEvent;   // raised after every focus change
-    static inline ClassEvent<SLayer*> OnChangeTopLayer;       // raised when the top layer changes
+    static inline ClassEvent<bool> OnApplicationFocusEvent;  // raised after every focus change
+    static inline ClassEvent<SLayer*> OnChangeTopLayer;      // raised when the top layer changes
 
     // ---- registry
     template <class T>
-    void Push(const std::string& path, std::function<void()> disposeCallback = nullptr, Node* parent = nullptr);
+    void Push(const std::string& path, std::function<void()> disposeCallback = nullptr,
+              Node* parent = nullptr);
     template <class T>
     void Push(std::function<void(T*)> callback, const std::string& path);
     template <class T>
@@ -136,11 +137,11 @@ public:
     bool IsActivePopup() const { return !m_EscapePopupQueue.empty(); }
 
     // ---- screen size
-    static constexpr float kMAXRate = 1.21875f;   // 1560 / 1280: the tallest screen the layouts cover
-    Vec2 Ratio{1.0f, 1.0f};                       // scale factors of the game screen on the device
-    Vec2 FixPixel{0.0f, 0.0f};                    // game units added at each side along the stretched axis
-    Vec2 DeviceScreenSize;                        // device screen in pixels
-    Vec2 GameScreenSize{720.0f, 1280.0f};         // design screen in units
+    static constexpr float kMAXRate = 1.21875f;  // 1560 / 1280: the tallest screen the layouts cover
+    Vec2 Ratio{1.0f, 1.0f};                      // scale factors of the game screen on the device
+    Vec2 FixPixel{0.0f, 0.0f};                   // game units added at each side along the stretched axis
+    Vec2 DeviceScreenSize;                       // device screen in pixels
+    Vec2 GameScreenSize{720.0f, 1280.0f};        // design screen in units
 
     size_t RegisteredCount() const { return m_Layers.size(); }
 
@@ -152,20 +153,20 @@ protected:
 
 private:
     struct Entry {
-        std::type_index key;   // the class named at Push
-        Ref<SLayer> layer;     // the registered layer
+        std::type_index key;  // the class named at Push
+        Ref<SLayer> layer;    // the registered layer
     };
     SLayer* Find(std::type_index key) const;
     // Instantiates a template and registers its layer under `key`; the layer, or none.
     SLayer* PushLayer(std::type_index key, const std::string& path, Node* parent);
 
-    std::vector<Entry> m_Layers;                        // the registry, in registration order
-    Ref<SLayer> m_TopLayer;                             // last computed top layer
-    std::deque<Ref<SLayer>> m_EscapePopupQueue;         // popups that want the back key, oldest first
-    Ref<Node> m_TransUIRoot;                            // the node tagged "UIRoot"
-    float m_Tick = 0.0f;                                // seconds since the last server clock sync
-    double m_PauseTime = 0.0;                           // real time when focus was lost, seconds
-    std::optional<std::type_index> m_TouchParticleType; // pooled class of the touch spark
+    std::vector<Entry> m_Layers;                         // the registry, in registration order
+    Ref<SLayer> m_TopLayer;                              // last computed top layer
+    std::deque<Ref<SLayer>> m_EscapePopupQueue;          // popups that want the back key, oldest first
+    Ref<Node> m_TransUIRoot;                             // the node tagged "UIRoot"
+    float m_Tick = 0.0f;                                 // seconds since the last server clock sync
+    double m_PauseTime = 0.0;                            // real time when focus was lost, seconds
+    std::optional<std::type_index> m_TouchParticleType;  // pooled class of the touch spark
     ScreenOrientation m_ScreenOrientation = ScreenOrientation::Portrait;  // as passed at start-up
 };
 

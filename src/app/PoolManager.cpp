@@ -6,7 +6,8 @@ void PoolManager::Initialization(Enum rootTag) {
     m_DefaultParent = Engine::Current()->GetScene().FindWithTag(rootTag.Name());
 }
 
-void PoolManager::CreatePool(std::type_index type, const std::string& path, LayoutTemplatePtr prefab, int count) {
+void PoolManager::CreatePool(std::type_index type, const std::string& path, LayoutTemplatePtr prefab,
+                             int count) {
     if (m_Pools.count(type)) return;
     // An empty path (and no template) builds an empty pool.
     const bool buildable = !path.empty() || prefab != nullptr;
@@ -29,7 +30,8 @@ void PoolManager::ClearPool(std::type_index type) {
 }
 
 void PoolManager::Clear() {
-    for (auto& [type, pool] : m_Pools) pool->Clear();
+    for (auto& [type, pool] : m_Pools)
+        pool->Clear();
     m_Pools.clear();
 }
 

@@ -7,8 +7,9 @@ namespace Quillmoth {
 
 void PoolObjects::Grow(int count) {
     for (int i = 0; i < count; ++i) {
-        Node* node = m_PrefabObject ? Layout::Instantiate(*m_PrefabObject, m_Parent.Get())
-                                    : ResourceManager::Instance()->InstantiatePrefab(m_PrefabPath, m_Parent.Get());
+        Node* node = m_PrefabObject
+                         ? Layout::Instantiate(*m_PrefabObject, m_Parent.Get())
+                         : ResourceManager::Instance()->InstantiatePrefab(m_PrefabPath, m_Parent.Get());
         if (!node) return;
         SObject* obj = node->GetComponent<SObject>();
         if (!obj) {
@@ -23,7 +24,8 @@ void PoolObjects::Grow(int count) {
 
 SObject* PoolObjects::Pop(Node* parent) {
     // Instances destroyed by someone else while idle are dropped from the queue.
-    while (!m_Queue.empty() && !m_Queue.front()) m_Queue.pop_front();
+    while (!m_Queue.empty() && !m_Queue.front())
+        m_Queue.pop_front();
     if (m_Queue.empty()) {
         Grow(1);
         if (m_Queue.empty()) return nullptr;

@@ -31,7 +31,8 @@ public:
     // ---- built-in resources
     std::optional<std::string> LoadResourceJson(const std::string& path);
     std::optional<std::string> LoadResourceText(const std::string& path);
-    std::shared_ptr<const ByteBuffer> LoadResourceBytes(const std::string& path, const std::vector<std::string>& ext);
+    std::shared_ptr<const ByteBuffer> LoadResourceBytes(const std::string& path,
+                                                        const std::vector<std::string>& ext);
     TexturePtr LoadResourceTexture(const std::string& path);
     AtlasPtr LoadResourceAtlas(const std::string& path);
     // A screen template, parsed once.
@@ -42,7 +43,8 @@ public:
     // ---- bundles
     std::shared_ptr<const ByteBuffer> LoadBundle(const std::string& bundleName, const std::string& path,
                                                  const std::string& extension);
-    std::shared_ptr<const ByteBuffer> LoadBundle(Enum bundleName, const std::string& path, const std::string& extension);
+    std::shared_ptr<const ByteBuffer> LoadBundle(Enum bundleName, const std::string& path,
+                                                 const std::string& extension);
     std::optional<std::string> LoadBundleJson(const std::string& bundleName, const std::string& path);
     std::optional<std::string> LoadBundleJson(Enum bundleName, const std::string& path);
     TexturePtr LoadBundleTexture(Enum bundleName, const std::string& path, const std::string& extension);
@@ -53,7 +55,8 @@ public:
     void DisposeObject() override;
 
 private:
-    std::optional<std::string> ApplySheetRule(const std::string& path, const std::function<std::optional<std::string>()>& read);
+    std::optional<std::string> ApplySheetRule(const std::string& path,
+                                              const std::function<std::optional<std::string>()>& read);
     std::map<std::string, std::string> m_SheetTexts;  // data-sheet texts by path
 };
 

@@ -37,13 +37,13 @@ public:
     virtual bool CheckResult(Enum /*value*/) { return false; }
     virtual void ReceiveObject(Enum /*value*/, SObject* /*object*/) {}
 
-    int Depth = 0;                // draw depth; greater is nearer the top
-    bool IsEscapeEvent = true;    // the layer takes the back key
-    bool IsTopCheckable = true;   // the layer can be the top layer
+    int Depth = 0;               // draw depth; greater is nearer the top
+    bool IsEscapeEvent = true;   // the layer takes the back key
+    bool IsTopCheckable = true;  // the layer can be the top layer
 
 protected:
-    Ref<Panel> m_Panel;                        // the panel on the layer's node, when there is one
-    std::function<void()> m_DisposeCallback;   // run once at disposal
+    Ref<Panel> m_Panel;                       // the panel on the layer's node, when there is one
+    std::function<void()> m_DisposeCallback;  // run once at disposal
 };
 
 // Converts a message to the receiver's enumeration by member name. A name the receiver lacks is a

@@ -12,10 +12,10 @@ namespace Quillmoth {
 
 struct DateTime {
     enum class Kind { Utc, Local };
-    int year = 1970, month = 1, day = 1;           // calendar date
-    int hour = 0, minute = 0, second = 0;          // time of day
-    int millisecond = 0;                           // 0 to 999
-    Kind kind = Kind::Utc;                         // which clock the fields are read on
+    int year = 1970, month = 1, day = 1;   // calendar date
+    int hour = 0, minute = 0, second = 0;  // time of day
+    int millisecond = 0;                   // 0 to 999
+    Kind kind = Kind::Utc;                 // which clock the fields are read on
     bool operator==(const DateTime&) const = default;
 };
 

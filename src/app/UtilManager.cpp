@@ -31,7 +31,8 @@ Vec2 UtilManager::FixedToMaxSize(int maxWidth, int maxHeight, int currentWidth, 
         return {static_cast<float>(currentWidth), static_cast<float>(currentHeight)};
     }
     if (currentWidth <= 0 || currentHeight <= 0) return {0.0f, 0.0f};
-    const float k = std::min(static_cast<float>(maxWidth) / currentWidth, static_cast<float>(maxHeight) / currentHeight);
+    const float k =
+        std::min(static_cast<float>(maxWidth) / currentWidth, static_cast<float>(maxHeight) / currentHeight);
     return {currentWidth * k, currentHeight * k};
 }
 
@@ -67,8 +68,8 @@ void UtilManager::OpenURL(const std::string& path, std::function<void()> resumeC
 }
 
 std::string UtilManager::BuildMailLink(const std::string& emailAddress, const std::string& subject,
-                                       const std::string& body, const std::string& uuid, const std::string& loginType,
-                                       int bundleVer) {
+                                       const std::string& body, const std::string& uuid,
+                                       const std::string& loginType, int bundleVer) {
     Device& d = Engine::Current()->GetDevice();
     std::string full;
     full += "<br>\n-------------------------------------";
@@ -83,9 +84,11 @@ std::string UtilManager::BuildMailLink(const std::string& emailAddress, const st
     return "mailto:" + emailAddress + "?subject=" + EscapeURL(subject) + "&body=" + EscapeURL(full);
 }
 
-void UtilManager::SendToMail(const std::string& emailAddress, const std::string& subject, const std::string& body,
-                             const std::string& uuid, const std::string& loginType, int bundleVer) {
-    Engine::Current()->GetDevice().OpenMail(BuildMailLink(emailAddress, subject, body, uuid, loginType, bundleVer));
+void UtilManager::SendToMail(const std::string& emailAddress, const std::string& subject,
+                             const std::string& body, const std::string& uuid, const std::string& loginType,
+                             int bundleVer) {
+    Engine::Current()->GetDevice().OpenMail(
+        BuildMailLink(emailAddress, subject, body, uuid, loginType, bundleVer));
 }
 
 void UtilManager::Vibrator() {
@@ -93,7 +96,9 @@ void UtilManager::Vibrator() {
     SDebug::Log("vibrate: 200 ms at amplitude 65");
 }
 
-void UtilManager::KillApp() { Engine::Current()->Quit(); }
+void UtilManager::KillApp() {
+    Engine::Current()->Quit();
+}
 
 Vec3 UtilManager::ScreenToWorldPoint(Vec2 pixels) const {
     Engine* e = Engine::Current();

@@ -76,7 +76,8 @@ public:
     template <class T>
     T* GetTouchObject() const {
         Engine* e = Engine::Current();
-        const Vec2 design = ScreenToDesign(e->GetInput().PointerPosition(), e->GetDevice().ScreenSizePixels());
+        const Vec2 design =
+            ScreenToDesign(e->GetInput().PointerPosition(), e->GetDevice().ScreenSizePixels());
         UIEventSystem* events = UIEventSystem::Ensure(e->GetScene());
         TouchArea* area = events->Raycast(design);
         return area ? area->GetNode()->template GetComponent<T>() : nullptr;
@@ -94,8 +95,9 @@ public:
     void SendToMail(const std::string& emailAddress, const std::string& subject, const std::string& body,
                     const std::string& uuid, const std::string& loginType, int bundleVer);
     // The link SendToMail opens (for tests and the settings screen).
-    static std::string BuildMailLink(const std::string& emailAddress, const std::string& subject, const std::string& body,
-                                     const std::string& uuid, const std::string& loginType, int bundleVer);
+    static std::string BuildMailLink(const std::string& emailAddress, const std::string& subject,
+                                     const std::string& body, const std::string& uuid,
+                                     const std::string& loginType, int bundleVer);
     // One vibration of 200 milliseconds at amplitude 65.
     void Vibrator();
     void KillApp();

@@ -41,7 +41,8 @@ void BundleManager::BundlesChanged() {
 
 std::string BundleManager::BundleName(Enum bundle) {
     std::string name(bundle.Name());
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
 }
 

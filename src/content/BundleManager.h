@@ -24,8 +24,8 @@
 
 namespace Quillmoth {
 
-QM_ENUM(kBUNDLE, Atlas = 0, BG = 1, Character = 2, Scripts = 3, LobbyCharacter = 4, Mission = 5, BGM = 6, SFX = 7,
-        Share = 8, Illust = 9)
+QM_ENUM(kBUNDLE, Atlas = 0, BG = 1, Character = 2, Scripts = 3, LobbyCharacter = 4, Mission = 5, BGM = 6,
+        SFX = 7, Share = 8, Illust = 9)
 
 class BundleManager : public SingletonGameObject<BundleManager> {
 public:
@@ -36,7 +36,8 @@ public:
     const char* ClassName() const override { return "BundleManager"; }
 
     // The bytes of an asset of a loaded bundle; none when the bundle is not loaded or lacks the asset.
-    std::shared_ptr<const ByteBuffer> LoadBundleObject(const std::string& bundleName, const std::string& fileName);
+    std::shared_ptr<const ByteBuffer> LoadBundleObject(const std::string& bundleName,
+                                                       const std::string& fileName);
     // Keeps a loaded bundle under its name (replacing one of that name).
     void AddBundle(const std::string& bundleName, Bundle bundle);
     // Releases one loaded bundle with its assets; nothing when it is not loaded.

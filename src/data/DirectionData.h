@@ -41,8 +41,8 @@ struct DirectionData {
     std::string DIRECTION_FILE;  // episode file name under "Scripts/Story/"
     SceneNumberData SCENE_NUMBER;
     kTYPE TYPE = kTYPE::Prologue;
-    PayData PAY;                 // for gift stories: the item that opens the story
-    std::vector<IfData> IF;      // conditions; none: always offered
+    PayData PAY;             // for gift stories: the item that opens the story
+    std::vector<IfData> IF;  // conditions; none: always offered
     QM_RECORD(DirectionData, INDEX, DIRECTION_FILE, SCENE_NUMBER, TYPE, PAY, IF)
 };
 

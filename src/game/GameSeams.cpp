@@ -6,6 +6,7 @@
 #include "app/NetworkProgressSources.h"
 #include "game/GameBundleAssets.h"
 #include "game/GameOverlayServices.h"
+#include "game/GameSelectServices.h"
 #include "platform/Seam.h"
 #include "platform/ads.h"
 #include "platform/local/LocalAds.h"
@@ -13,7 +14,6 @@
 #include "shop/AppLovinManager.h"
 #include "shop/AppLovinStoryAds.h"
 #include "shop/RecordingAdAnalytics.h"
-#include "game/GameSelectServices.h"
 #include "story/StoryAds.h"
 #include "story/StoryManagerHost.h"
 

@@ -64,8 +64,8 @@ void Initialization::DefaultInit() {
     // (from where the story reads: the bundles unless a story manager reads the built-in resources).
     TableManager::Instance()->SetSheetSource([](const std::string& path) {
         const bool builtIn = StoryManager::IsResourcesMode();
-        return VNTools::LoadScriptText(path, builtIn ? VNTools::kRESOURCE_PATH::ResourcesFolder
-                                                     : VNTools::kRESOURCE_PATH::AseetBundle);
+        return VNTools::LoadScriptText(
+            path, builtIn ? VNTools::kRESOURCE_PATH::ResourcesFolder : VNTools::kRESOURCE_PATH::AseetBundle);
     });
     PoolManager* pools = PoolManager::Instance();
     pools->Create<UIToast>(Constants::kPREFAB_UI_COMMON_TOAST, 1);
@@ -78,7 +78,8 @@ void Initialization::InitFirebaseAndStartGame() {
     m_State = kSTATE::WaitingForCloud;
     Ref<Initialization> self(this);
     FirebaseManager::Instance()->CheckAndFixDependenciesAsync([self](bool success) {
-        if (!success) SDebug::LogWarning("the cloud SDK is not ready; the title screen handles sign-in failures");
+        if (!success)
+            SDebug::LogWarning("the cloud SDK is not ready; the title screen handles sign-in failures");
         Initialization* s = self.Get();
         if (!s) return;
         FirebaseManager::Instance()->Initialization();
@@ -93,7 +94,8 @@ void Initialization::StartGame() {
     // after sign-in.
     AppLovinManager::Instance();
     SoundManager* sound = SoundManager::Instance();
-    sound->SetAudioSourceTags(kTAG::AudioSourceForBGM, kTAG::AudioSourceForEffect, kTAG::AudioSourceForStoryEffect);
+    sound->SetAudioSourceTags(kTAG::AudioSourceForBGM, kTAG::AudioSourceForEffect,
+                              kTAG::AudioSourceForStoryEffect);
     sound->SetRootPaths("Sounds/BGM/", "Sounds/SFX/");
     sound->Initialization();
     const SettingData& settings = DataManager::Instance()->GetSettingData();

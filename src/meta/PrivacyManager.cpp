@@ -2,7 +2,9 @@
 
 namespace Quillmoth {
 
-void PrivacyManager::Initialization() { m_Strategy = kSTRATEGY::Desktop; }
+void PrivacyManager::Initialization() {
+    m_Strategy = kSTRATEGY::Desktop;
+}
 
 void PrivacyManager::CheckPrivacyConsent(std::function<void()> callback) {
     if (m_Strategy == kSTRATEGY::None) Initialization();

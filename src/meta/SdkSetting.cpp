@@ -11,7 +11,8 @@ SdkSetting SdkSetting::Load() {
     if (!text) return s;
     RecordIssues issues;
     const Json j = ParseJson(*text);
-    if (j.is_discarded() || !ReadRecord(s, j, issues)) SDebug::LogWarning("Settings/SdkSetting is not a JSON object");
+    if (j.is_discarded() || !ReadRecord(s, j, issues))
+        SDebug::LogWarning("Settings/SdkSetting is not a JSON object");
     LogRecordIssues("Settings/SdkSetting", "SdkSetting", issues);
     return s;
 }

@@ -70,7 +70,8 @@ void UITitle::StartLocalStory() {
         if (GameManager::Instance()->HasKey<UIInputName>()) return;
         Ref<UITitle> self(this);
         GameManager::Instance()->Push<UIInputName>(Constants::kPREFAB_UI_POPUP_INPUT_NAME, [self] {
-            if (UITitle* t = self.Get(); t && !DataManager::Instance()->PrologueName.empty()) t->StartLocalStory();
+            if (UITitle* t = self.Get(); t && !DataManager::Instance()->PrologueName.empty())
+                t->StartLocalStory();
         });
         return;
     }

@@ -33,7 +33,9 @@ public:
 
     // The same by enumeration member name.
     void SaveString(Enum key, const std::string& value) { SaveString(std::string(key.Name()), value); }
-    std::string LoadString(Enum key, const std::string& d = {}) const { return LoadString(std::string(key.Name()), d); }
+    std::string LoadString(Enum key, const std::string& d = {}) const {
+        return LoadString(std::string(key.Name()), d);
+    }
     void SaveInt(Enum key, int value) { SaveInt(std::string(key.Name()), value); }
     int LoadInt(Enum key, int d = 0) const { return LoadInt(std::string(key.Name()), d); }
     bool HasKey(Enum key) const { return HasKey(std::string(key.Name())); }

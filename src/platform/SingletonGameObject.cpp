@@ -15,9 +15,12 @@ std::string SimpleClassName(const std::type_info& type) {
     int angle = 0;
     size_t start = 0;
     for (size_t i = 0; i + 1 < name.size(); ++i) {
-        if (name[i] == '<') ++angle;
-        else if (name[i] == '>') --angle;
-        else if (angle == 0 && name[i] == ':' && name[i + 1] == ':') start = i + 2;
+        if (name[i] == '<')
+            ++angle;
+        else if (name[i] == '>')
+            --angle;
+        else if (angle == 0 && name[i] == ':' && name[i + 1] == ':')
+            start = i + 2;
     }
     return name.substr(start);
 }

@@ -111,7 +111,9 @@ public:
     const AnimationClip* GetClip(std::string_view name) const;
     size_t ClipCount() const { return m_Clips.size(); }
     // The clip at a position in the order the clips were added (0 first), or none.
-    const AnimationClip* ClipAt(size_t index) const { return index < m_Clips.size() ? m_Clips[index].get() : nullptr; }
+    const AnimationClip* ClipAt(size_t index) const {
+        return index < m_Clips.size() ? m_Clips[index].get() : nullptr;
+    }
 
     // ---- settings
     float Speed() const { return m_Speed; }

@@ -38,7 +38,8 @@ bool Inside(int64_t x, int64_t y, int64_t w, int64_t h, int64_t width, int64_t h
 
 }  // namespace
 
-std::shared_ptr<Atlas> Atlas::Parse(const std::string& text, const std::string& path, TextureCache& textures) {
+std::shared_ptr<Atlas> Atlas::Parse(const std::string& text, const std::string& path,
+                                    TextureCache& textures) {
     const Json doc = ParseJson(text);
     if (doc.is_discarded() || !doc.is_object()) {
         Log::Warning("atlas \"" + path + "\" is not a JSON object");
@@ -105,7 +106,8 @@ const SpriteData* Atlas::Find(const std::string& name) const {
 std::vector<std::string> Atlas::SpriteNames() const {
     std::vector<std::string> names;
     names.reserve(m_Sprites.size());
-    for (const auto& [n, s] : m_Sprites) names.push_back(n);
+    for (const auto& [n, s] : m_Sprites)
+        names.push_back(n);
     return names;
 }
 

@@ -25,11 +25,11 @@
 namespace Quillmoth {
 
 struct SpriteData {
-    std::string name;   // the sprite's name in its atlas
-    int x = 0;          // left, pixels
-    int y = 0;          // top, pixels (top row 0)
-    int w = 0;          // width, pixels
-    int h = 0;          // height, pixels
+    std::string name;                                                      // the sprite's name in its atlas
+    int x = 0;                                                             // left, pixels
+    int y = 0;                                                             // top, pixels (top row 0)
+    int w = 0;                                                             // width, pixels
+    int h = 0;                                                             // height, pixels
     int borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;  // slice borders, pixels
     bool HasBorder() const { return borderLeft || borderBottom || borderRight || borderTop; }
 };
@@ -37,7 +37,8 @@ struct SpriteData {
 class Atlas {
 public:
     // Reads an atlas from its JSON text; the picture is loaded through `textures` from `folder`.
-    static std::shared_ptr<Atlas> Parse(const std::string& jsonText, const std::string& path, TextureCache& textures);
+    static std::shared_ptr<Atlas> Parse(const std::string& jsonText, const std::string& path,
+                                        TextureCache& textures);
     // An atlas over an existing texture (made in code or by a tool).
     Atlas(std::string name, TexturePtr texture) : m_Name(std::move(name)), m_Texture(std::move(texture)) {}
 
@@ -51,8 +52,8 @@ public:
     Rect UV(int x, int y, int w, int h) const;
 
 private:
-    std::string m_Name;                         // resource path of the atlas
-    TexturePtr m_Texture;                       // the picture
+    std::string m_Name;                           // resource path of the atlas
+    TexturePtr m_Texture;                         // the picture
     std::map<std::string, SpriteData> m_Sprites;  // by name
 };
 
@@ -67,8 +68,8 @@ public:
     void Clear() { m_Atlases.clear(); }
 
 private:
-    Resources& m_Resources;                  // where the JSON is read
-    TextureCache& m_Textures;                // where the pictures are loaded
+    Resources& m_Resources;                     // where the JSON is read
+    TextureCache& m_Textures;                   // where the pictures are loaded
     std::map<std::string, AtlasPtr> m_Atlases;  // by path; none for a missing one
 };
 

@@ -34,8 +34,8 @@ public:
     virtual void FillRect(Rect designRect, Color color) = 0;
     // Draws triangles (three indices each), textured when `texture` is given, blended over what is
     // there. Colours use straight alpha (the blend keeps destination alpha as premultiplied "over").
-    virtual void DrawTriangles(Texture* texture, const CanvasVertex* vertices, int vertexCount, const int* indices,
-                               int indexCount) = 0;
+    virtual void DrawTriangles(Texture* texture, const CanvasVertex* vertices, int vertexCount,
+                               const int* indices, int indexCount) = 0;
     // Makes the frame visible (the window) or keeps it for reading back (off-screen).
     virtual void Present() = 0;
     // Saves what is drawn now as a PNG; false (with a warning) when it cannot.

@@ -42,14 +42,14 @@ public:
     static std::string CultureNameFromLocale(const std::string& locale);
 
 protected:
-    Vec2 m_ScreenSize{720.0f, 1280.0f};   // pixels
-    std::string m_Model = "Desktop";      // device model
+    Vec2 m_ScreenSize{720.0f, 1280.0f};  // pixels
+    std::string m_Model = "Desktop";     // device model
     std::string m_SystemLanguage = "English";
     std::string m_CultureName = "en-US";
     std::string m_PlatformName = "Linux";
     std::string m_AppVersion = "0.1.0";
-    std::string m_DataFolder;             // persistent data folder, created when the device is made
-    bool m_KeepScreenAwake = false;       // the screen never dims while true
+    std::string m_DataFolder;        // persistent data folder, created when the device is made
+    bool m_KeepScreenAwake = false;  // the screen never dims while true
 };
 
 // The real device on a Linux desktop: facts from the environment, links through xdg-open.

@@ -14,7 +14,9 @@ namespace {
 Engine* g_Current = nullptr;
 }
 
-Engine* Engine::Current() { return g_Current; }
+Engine* Engine::Current() {
+    return g_Current;
+}
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atlas.h"
 #include "platform/device.h"
 #include "platform/frametime.h"
 #include "platform/input.h"
@@ -33,7 +34,6 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
-#include "platform/atlas.h"
 #include "platform/texture.h"
 
 namespace Quillmoth {
@@ -45,10 +45,10 @@ enum class DrawPolicy {
 };
 
 struct EngineConfig {
-    std::string resourceFolder;          // first resource search folder ("" : the built-in resources/)
-    std::string preferencesFile;         // store file ("" : "prefs.json" in the device data folder)
-    uint64_t randomSeed = 5489u;         // seed of the engine's random source
-    int targetFrameRate = 60;            // frames per second the front end paces to
+    std::string resourceFolder;   // first resource search folder ("" : the built-in resources/)
+    std::string preferencesFile;  // store file ("" : "prefs.json" in the device data folder)
+    uint64_t randomSeed = 5489u;  // seed of the engine's random source
+    int targetFrameRate = 60;     // frames per second the front end paces to
 };
 
 class Engine {
@@ -108,21 +108,21 @@ public:
     void RequestUnloadUnused() { m_UnloadRequested = true; }
 
 private:
-    std::unique_ptr<Device> m_Device;               // device facts and services
-    EngineConfig m_Config;                          // as given at construction
-    Resources m_Resources;                          // built-in resources
-    std::unique_ptr<PreferenceStore> m_Preferences; // the preference store
-    Random m_Random;                                // seedable random source
-    TextureCache m_Textures{m_Resources};           // pictures by resource path, under a memory budget
-    AtlasCache m_Atlases{m_Resources, m_Textures};  // sprite atlases by resource path
-    Input m_Input;                                  // this frame's input
-    std::unique_ptr<Scene> m_Scene;                 // the one scene; destroyed before the services
-    float m_TimeScale = 1.0f;                       // game time per real time
-    int m_TargetFrameRate = 60;                     // frames per second
-    bool m_HasFocus = true;                         // the application has focus
-    bool m_QuitRequested = false;                   // stop after this frame
-    bool m_UnloadRequested = false;                 // unload unused resources at the end of the frame
-    std::function<void()> m_DrawHandler;            // draw phase
+    std::unique_ptr<Device> m_Device;                  // device facts and services
+    EngineConfig m_Config;                             // as given at construction
+    Resources m_Resources;                             // built-in resources
+    std::unique_ptr<PreferenceStore> m_Preferences;    // the preference store
+    Random m_Random;                                   // seedable random source
+    TextureCache m_Textures{m_Resources};              // pictures by resource path, under a memory budget
+    AtlasCache m_Atlases{m_Resources, m_Textures};     // sprite atlases by resource path
+    Input m_Input;                                     // this frame's input
+    std::unique_ptr<Scene> m_Scene;                    // the one scene; destroyed before the services
+    float m_TimeScale = 1.0f;                          // game time per real time
+    int m_TargetFrameRate = 60;                        // frames per second
+    bool m_HasFocus = true;                            // the application has focus
+    bool m_QuitRequested = false;                      // stop after this frame
+    bool m_UnloadRequested = false;                    // unload unused resources at the end of the frame
+    std::function<void()> m_DrawHandler;               // draw phase
     DrawPolicy m_DrawPolicy = DrawPolicy::EveryFrame;  // when the draw phase runs
     bool m_RedrawRequested = true;                     // draw the next frame whatever changed
     bool m_Drew = false;                               // the last frame ran the draw handler
@@ -130,8 +130,8 @@ private:
     uint64_t m_SeenChanges = 0;                        // scene change count after the last frame
     uint64_t m_SeenTextureChanges = 0;                 // Texture::ContentChanges after the last frame
     std::vector<std::pair<int, std::function<void(bool)>>> m_FocusListeners;  // id, listener
-    int m_NextListenerId = 1;                       // id of the next focus listener
-    Engine* m_PreviousCurrent = nullptr;            // the engine that was current before this one
+    int m_NextListenerId = 1;                                                 // id of the next focus listener
+    Engine* m_PreviousCurrent = nullptr;  // the engine that was current before this one
 };
 
 }  // namespace Quillmoth

@@ -34,7 +34,7 @@ public:
     bool IsDefined(int value) const { return !NameOf(value).empty(); }
 
 private:
-    std::string m_TypeName;                            // the enumeration's own name ("kTAG")
+    std::string m_TypeName;                              // the enumeration's own name ("kTAG")
     std::vector<std::pair<std::string, int>> m_Members;  // (member name, value) in declaration order
 };
 
@@ -98,16 +98,16 @@ std::optional<T> EnumCast(int value) {
 
 }  // namespace Quillmoth
 
-#define QM_ENUM(Name, ...)                                                                  \
-    enum class Name : int { __VA_ARGS__ };                                                  \
-    [[maybe_unused]] inline const ::Quillmoth::EnumInfo& QmEnumInfo(Name) {                 \
+#define QM_ENUM(Name, ...)                                                                           \
+    enum class Name : int { __VA_ARGS__ };                                                           \
+    [[maybe_unused]] inline const ::Quillmoth::EnumInfo& QmEnumInfo(Name) {                          \
         static const ::Quillmoth::EnumInfo info = ::Quillmoth::EnumInfo::Parse(#Name, #__VA_ARGS__); \
-        return info;                                                                        \
+        return info;                                                                                 \
     }
 
-#define QM_NESTED_ENUM(Name, ...)                                                           \
-    enum class Name : int { __VA_ARGS__ };                                                  \
-    friend const ::Quillmoth::EnumInfo& QmEnumInfo(Name) {                                  \
+#define QM_NESTED_ENUM(Name, ...)                                                                    \
+    enum class Name : int { __VA_ARGS__ };                                                           \
+    friend const ::Quillmoth::EnumInfo& QmEnumInfo(Name) {                                           \
         static const ::Quillmoth::EnumInfo info = ::Quillmoth::EnumInfo::Parse(#Name, #__VA_ARGS__); \
-        return info;                                                                        \
+        return info;                                                                                 \
     }

@@ -13,10 +13,22 @@ Mat4 Mat4::TRS(Vec3 p, Vec3 e, Vec3 s) {
     const float r10 = cx * sz, r11 = cx * cz, r12 = -sx;
     const float r20 = -sy * cz + cy * sx * sz, r21 = sy * sz + cy * sx * cz, r22 = cy * cx;
     Mat4 r;
-    r.m[0] = r00 * s.x; r.m[1] = r10 * s.x; r.m[2] = r20 * s.x; r.m[3] = 0;
-    r.m[4] = r01 * s.y; r.m[5] = r11 * s.y; r.m[6] = r21 * s.y; r.m[7] = 0;
-    r.m[8] = r02 * s.z; r.m[9] = r12 * s.z; r.m[10] = r22 * s.z; r.m[11] = 0;
-    r.m[12] = p.x; r.m[13] = p.y; r.m[14] = p.z; r.m[15] = 1;
+    r.m[0] = r00 * s.x;
+    r.m[1] = r10 * s.x;
+    r.m[2] = r20 * s.x;
+    r.m[3] = 0;
+    r.m[4] = r01 * s.y;
+    r.m[5] = r11 * s.y;
+    r.m[6] = r21 * s.y;
+    r.m[7] = 0;
+    r.m[8] = r02 * s.z;
+    r.m[9] = r12 * s.z;
+    r.m[10] = r22 * s.z;
+    r.m[11] = 0;
+    r.m[12] = p.x;
+    r.m[13] = p.y;
+    r.m[14] = p.z;
+    r.m[15] = 1;
     return r;
 }
 
@@ -25,7 +37,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     for (int c = 0; c < 4; ++c) {
         for (int row = 0; row < 4; ++row) {
             float v = 0.0f;
-            for (int k = 0; k < 4; ++k) v += m[k * 4 + row] * o.m[c * 4 + k];
+            for (int k = 0; k < 4; ++k)
+                v += m[k * 4 + row] * o.m[c * 4 + k];
             r.m[c * 4 + row] = v;
         }
     }

@@ -12,11 +12,18 @@ Input::Event Input::MakeEvent(EventKind kind, int finger, Vec2 position) {
     return e;
 }
 
-
-void Input::QueueTouchDown(int f, Vec2 p) { m_Queue.push_back(MakeEvent(EventKind::Down, f, p)); }
-void Input::QueueTouchMove(int f, Vec2 p) { m_Queue.push_back(MakeEvent(EventKind::Move, f, p)); }
-void Input::QueueTouchUp(int f, Vec2 p) { m_Queue.push_back(MakeEvent(EventKind::Up, f, p)); }
-void Input::QueueTouchCancel(int f) { m_Queue.push_back(MakeEvent(EventKind::Cancel, f, {})); }
+void Input::QueueTouchDown(int f, Vec2 p) {
+    m_Queue.push_back(MakeEvent(EventKind::Down, f, p));
+}
+void Input::QueueTouchMove(int f, Vec2 p) {
+    m_Queue.push_back(MakeEvent(EventKind::Move, f, p));
+}
+void Input::QueueTouchUp(int f, Vec2 p) {
+    m_Queue.push_back(MakeEvent(EventKind::Up, f, p));
+}
+void Input::QueueTouchCancel(int f) {
+    m_Queue.push_back(MakeEvent(EventKind::Cancel, f, {}));
+}
 void Input::QueueKey(Key key, bool down) {
     Event e = MakeEvent(down ? EventKind::KeyDown : EventKind::KeyUp, 0, {});
     e.key = key;
@@ -139,8 +146,9 @@ bool Input::Apply(const Event& e) {
 
 void Input::BeginFrame() {
     // Touches that ended last frame are gone; the rest start this frame at rest.
-    std::erase_if(m_Touches,
-                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(m_Touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (auto& t : m_Touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};

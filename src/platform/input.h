@@ -43,10 +43,63 @@ struct Touch {
 
 // Keys the game and its tools read. Back is Escape on the desktop (the phone's back button).
 enum class Key : int {
-    Back, Space, Return, Tab, Backspace, Left, Right, Up, Down,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Back,
+    Space,
+    Return,
+    Tab,
+    Backspace,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -119,20 +172,20 @@ private:
     Touch* FindTouch(int fingerId);
     bool Apply(const Event& e);  // false: the event must wait for the next frame
 
-    std::deque<Event> m_Queue;               // raw events not yet applied
-    std::vector<Touch> m_Touches;            // touches of this frame
-    int m_PointerFinger = -1;                // finger of the primary pointer; -1 when none is down
-    bool m_PointerDown = false;              // primary pointer went down in this frame
-    bool m_PointerHeld = false;              // primary pointer is down
-    bool m_PointerUp = false;                // primary pointer went up in this frame
-    Vec2 m_PointerPosition;                  // last known primary pointer position, pixels
+    std::deque<Event> m_Queue;     // raw events not yet applied
+    std::vector<Touch> m_Touches;  // touches of this frame
+    int m_PointerFinger = -1;      // finger of the primary pointer; -1 when none is down
+    bool m_PointerDown = false;    // primary pointer went down in this frame
+    bool m_PointerHeld = false;    // primary pointer is down
+    bool m_PointerUp = false;      // primary pointer went up in this frame
+    Vec2 m_PointerPosition;        // last known primary pointer position, pixels
     bool m_KeyDown[static_cast<size_t>(Key::Count)] = {};  // went down in this frame
     bool m_KeyHeld[static_cast<size_t>(Key::Count)] = {};  // is down
     bool m_KeyUp[static_cast<size_t>(Key::Count)] = {};    // went up in this frame
-    std::string m_Text;                      // input-method text of this frame, UTF-8
-    std::vector<TextEdit> m_Edits;           // text and Backspace presses of this frame, in order
-    float m_Wheel = 0.0f;                    // wheel notches of this frame
-    Vec2 m_WheelPosition;                    // pointer position at the last wheel turn, pixels
+    std::string m_Text;                                    // input-method text of this frame, UTF-8
+    std::vector<TextEdit> m_Edits;  // text and Backspace presses of this frame, in order
+    float m_Wheel = 0.0f;           // wheel notches of this frame
+    Vec2 m_WheelPosition;           // pointer position at the last wheel turn, pixels
 };
 
 }  // namespace Quillmoth

@@ -27,9 +27,12 @@ const char* Log::LevelName(LogLevel level) {
     switch (level) {
         case LogLevel::Debug:
             return "debug";
-        case LogLevel::Message: return "message";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Message:
+            return "message";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "message";
 }

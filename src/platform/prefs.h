@@ -44,9 +44,9 @@ private:
     void Load();
     bool Write();
 
-    std::string m_FilePath;              // the store file
+    std::string m_FilePath;                 // the store file
     std::map<std::string, Value> m_Values;  // every key and its value
-    bool m_LastWriteOk = true;           // see LastWriteSucceeded
+    bool m_LastWriteOk = true;              // see LastWriteSucceeded
 };
 
 }  // namespace Quillmoth

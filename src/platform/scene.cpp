@@ -10,7 +10,9 @@ namespace Quillmoth {
 
 Component::Component(const Component& o) : Object(o), m_Enabled(o.m_Enabled) {}
 
-Scene* Component::GetScene() const { return m_Node ? &m_Node->GetScene() : nullptr; }
+Scene* Component::GetScene() const {
+    return m_Node ? &m_Node->GetScene() : nullptr;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_Enabled == enabled) return;
@@ -26,14 +28,17 @@ TaskHandle Component::StartTask(Task task) {
 
 void Component::StartTask(TaskHandle& slot, Task task) {
     if (!m_IsLive || !m_Node) {
-        Log::Warning(std::string("StartTask on an inactive component (") + ClassName() + "): the task does not run");
+        Log::Warning(std::string("StartTask on an inactive component (") + ClassName() +
+                     "): the task does not run");
         slot = TaskHandle();
         return;
     }
     m_Node->GetScene().Tasks().Start(this, std::move(task), &slot);
 }
 
-void Component::StopTask(TaskHandle& handle) { handle.Stop(); }
+void Component::StopTask(TaskHandle& handle) {
+    handle.Stop();
+}
 
 void Component::StopAllTasks() {
     if (m_Node) m_Node->GetScene().Tasks().StopOwnedBy(this);
@@ -49,8 +54,10 @@ Node::Node(Scene* scene, std::string name) : m_Scene(scene), m_Name(std::move(na
 
 Node::~Node() {
     // Children first, then components, each in reverse order of creation.
-    while (!m_Children.empty()) m_Children.pop_back();
-    while (!m_Components.empty()) m_Components.pop_back();
+    while (!m_Children.empty())
+        m_Children.pop_back();
+    while (!m_Components.empty())
+        m_Components.pop_back();
 }
 
 Node* Node::Parent() const {
@@ -107,7 +114,9 @@ void Node::SetSiblingIndex(int index) {
     m_Scene->MarkChanged();
 }
 
-Node* Node::CreateChild(std::string name) { return m_Scene->CreateNode(std::move(name), this); }
+Node* Node::CreateChild(std::string name) {
+    return m_Scene->CreateNode(std::move(name), this);
+}
 
 bool Node::IsChildOf(const Node* ancestor) const {
     for (const Node* n = m_Parent; n; n = n->m_Parent) {
@@ -118,7 +127,8 @@ bool Node::IsChildOf(const Node* ancestor) const {
 
 Mat4 Node::WorldMatrix() const {
     Mat4 m = LocalMatrix();
-    for (const Node* p = Parent(); p; p = p->Parent()) m = p->LocalMatrix() * m;
+    for (const Node* p = Parent(); p; p = p->Parent())
+        m = p->LocalMatrix() * m;
     return m;
 }
 
@@ -169,7 +179,8 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         world = WorldMatrix();
         worldScale = LossyScale();
-        for (const Node* q = this; q; q = q->Parent()) worldEuler = worldEuler + q->m_LocalEuler;
+        for (const Node* q = this; q; q = q->Parent())
+            worldEuler = worldEuler + q->m_LocalEuler;
     }
     auto& from = m_Parent->m_Children;
     auto it = std::find_if(from.begin(), from.end(), [this](const auto& c) { return c.get() == this; });
@@ -181,14 +192,15 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
         // Position exactly; scale and rotation as far as an axis-aligned parent chain allows (the
         // 2D case: scales multiply and z rotations add up).
         const Node* p = Parent();
-        m_LocalPosition = p ? p->WorldMatrix().InverseAffine().TransformPoint(world.Translation())
-                            : world.Translation();
+        m_LocalPosition =
+            p ? p->WorldMatrix().InverseAffine().TransformPoint(world.Translation()) : world.Translation();
         const Vec3 parentScale = p ? p->LossyScale() : Vec3{1, 1, 1};
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
         m_LocalScale = {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
                         div(worldScale.z, parentScale.z)};
         Vec3 parentEuler;
-        for (const Node* q = p; q; q = q->Parent()) parentEuler = parentEuler + q->m_LocalEuler;
+        for (const Node* q = p; q; q = q->Parent())
+            parentEuler = parentEuler + q->m_LocalEuler;
         m_LocalEuler = worldEuler - parentEuler;
     }
     m_Scene->Sync(this);
@@ -233,7 +245,9 @@ Node* Node::Clone(Node* parent) const {
     return parent ? parent->Child(before) : m_Scene->Top(before);
 }
 
-void Node::Destroy() { m_Scene->Destroy(this); }
+void Node::Destroy() {
+    m_Scene->Destroy(this);
+}
 
 // ==== Scene ======================================================================================
 
@@ -241,7 +255,8 @@ Scene::Scene() : m_Root(new Node(this, "<scene>")) {}
 
 Scene::~Scene() {
     // Destroy the whole tree with its hooks, top nodes in reverse order.
-    while (m_Root->ChildCount() > 0) DestroyNow(m_Root->m_Children.back().get());
+    while (m_Root->ChildCount() > 0)
+        DestroyNow(m_Root->m_Children.back().get());
     m_Root.reset();
 }
 
@@ -291,13 +306,16 @@ void Scene::Sync(Node* node) {
             Node* n = stack.back();
             stack.pop_back();
             n->RecomputeActive();
-            for (auto& c : n->m_Children) stack.push_back(c.get());
+            for (auto& c : n->m_Children)
+                stack.push_back(c.get());
         }
         return;
     }
     node->RecomputeActive();
-    for (size_t i = 0; i < node->m_Components.size(); ++i) SyncComponent(node->m_Components[i].get());
-    for (size_t i = 0; i < node->m_Children.size(); ++i) Sync(node->m_Children[i].get());
+    for (size_t i = 0; i < node->m_Components.size(); ++i)
+        SyncComponent(node->m_Components[i].get());
+    for (size_t i = 0; i < node->m_Children.size(); ++i)
+        Sync(node->m_Children[i].get());
 }
 
 void Scene::SyncComponent(Component* c) {
@@ -343,13 +361,15 @@ void Scene::Unlist(Component* c) {
 
 Node* Scene::FindWithTag(std::string_view tag) const {
     std::vector<const Node*> stack;
-    for (auto it = m_Root->m_Children.rbegin(); it != m_Root->m_Children.rend(); ++it) stack.push_back(it->get());
+    for (auto it = m_Root->m_Children.rbegin(); it != m_Root->m_Children.rend(); ++it)
+        stack.push_back(it->get());
     while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
         if (!n->m_ActiveInHierarchy || n->m_Destroying) continue;
         if (n->m_Tag == tag) return const_cast<Node*>(n);
-        for (auto it = n->m_Children.rbegin(); it != n->m_Children.rend(); ++it) stack.push_back(it->get());
+        for (auto it = n->m_Children.rbegin(); it != n->m_Children.rend(); ++it)
+            stack.push_back(it->get());
     }
     return nullptr;
 }
@@ -387,7 +407,8 @@ void Scene::CallDestroyHooks(Node* node) {
         c->m_Destroying = true;
         StopLive(c);
     }
-    for (size_t i = 0; i < node->m_Children.size(); ++i) CallDestroyHooks(node->m_Children[i].get());
+    for (size_t i = 0; i < node->m_Children.size(); ++i)
+        CallDestroyHooks(node->m_Children[i].get());
     for (size_t i = 0; i < node->m_Components.size(); ++i) {
         Component* c = node->m_Components[i].get();
         m_Tasks.StopOwnedBy(c);  // OnDestroy of a sibling may have started one

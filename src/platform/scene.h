@@ -161,20 +161,20 @@ private:
     friend class Scene;
     friend class TaskScheduler;
 
-    Node* m_Node = nullptr;      // the node this component lives on
-    bool m_Enabled = true;       // user flag
-    bool m_Awoken = false;       // Awake has run
-    bool m_Started = false;      // Start has run
-    bool m_IsLive = false;       // OnEnable ran and OnDisable has not run since
-    bool m_Destroying = false;   // destruction has begun or is queued
+    Node* m_Node = nullptr;          // the node this component lives on
+    bool m_Enabled = true;           // user flag
+    bool m_Awoken = false;           // Awake has run
+    bool m_Started = false;          // Start has run
+    bool m_IsLive = false;           // OnEnable ran and OnDisable has not run since
+    bool m_Destroying = false;       // destruction has begun or is queued
     bool m_DestroyHookDone = false;  // OnDestroy has run
-    int m_StepIndex = -1;        // position in the scene's frame step list; -1 when not in it
-    int m_TaskCount = 0;         // running tasks owned by this component
+    int m_StepIndex = -1;            // position in the scene's frame step list; -1 when not in it
+    int m_TaskCount = 0;             // running tasks owned by this component
 };
 
 #define QM_CLONEABLE(Class)                                                   \
     std::unique_ptr<::Quillmoth::Component> CloneComponent() const override { \
-        return std::make_unique<Class>(*this);                               \
+        return std::make_unique<Class>(*this);                                \
     }
 
 // A node of the scene tree.
@@ -246,7 +246,9 @@ public:
     template <class T>
     T* GetComponentInParent() const;
     size_t ComponentCount() const { return m_Components.size(); }
-    Component* ComponentAt(size_t i) const { return i < m_Components.size() ? m_Components[i].get() : nullptr; }
+    Component* ComponentAt(size_t i) const {
+        return i < m_Components.size() ? m_Components[i].get() : nullptr;
+    }
 
     // ---- life
     // Marks the node to be kept by Scene::DestroyAllExceptSurvivors (a restart of the game).
@@ -264,18 +266,18 @@ private:
     void RecomputeActive();
     void CloneInto(Node* parent) const;
 
-    Scene* m_Scene;                                      // the scene this node belongs to
-    Node* m_Parent = nullptr;                            // parent; the scene root for top nodes
-    std::string m_Name;                                  // name, used by paths and by Find
-    std::string m_Tag;                                   // tag, used by Scene::FindWithTag
-    bool m_ActiveSelf = true;                            // own active flag
-    bool m_ActiveInHierarchy = true;                     // own flag and every ancestor's
-    bool m_SurviveRestart = false;                       // kept when the game restarts
-    bool m_Destroying = false;                           // destruction has begun or is queued
-    Vec3 m_LocalPosition;                                // design units, relative to the parent
-    Vec3 m_LocalScale{1.0f, 1.0f, 1.0f};                 // factor per axis
-    Vec3 m_LocalEuler;                                   // degrees about x, y, z
-    std::vector<std::unique_ptr<Node>> m_Children;       // owned, in sibling order
+    Scene* m_Scene;                                        // the scene this node belongs to
+    Node* m_Parent = nullptr;                              // parent; the scene root for top nodes
+    std::string m_Name;                                    // name, used by paths and by Find
+    std::string m_Tag;                                     // tag, used by Scene::FindWithTag
+    bool m_ActiveSelf = true;                              // own active flag
+    bool m_ActiveInHierarchy = true;                       // own flag and every ancestor's
+    bool m_SurviveRestart = false;                         // kept when the game restarts
+    bool m_Destroying = false;                             // destruction has begun or is queued
+    Vec3 m_LocalPosition;                                  // design units, relative to the parent
+    Vec3 m_LocalScale{1.0f, 1.0f, 1.0f};                   // factor per axis
+    Vec3 m_LocalEuler;                                     // degrees about x, y, z
+    std::vector<std::unique_ptr<Node>> m_Children;         // owned, in sibling order
     std::vector<std::unique_ptr<Component>> m_Components;  // owned, in order of addition
 };
 
@@ -360,18 +362,18 @@ private:
     template <class T>
     static T* FindComponentIn(const Node* node, bool includeInactive);
 
-    FrameTime m_Clock;                           // set by the engine before each frame
-    TaskScheduler m_Tasks{&m_Clock};             // tasks of every component of this scene
-    std::unique_ptr<Node> m_Root;                // invisible root; its children are the top nodes
-    std::vector<Component*> m_StepList;          // live components, in order of becoming live
-    bool m_StepListHasHoles = false;             // some entries were blanked and must be swept
-    std::vector<Ref<Object>> m_DestroyQueue;     // nodes and components to destroy after the frame
-    std::vector<bool> m_DestroyQueueIsNode;      // parallel to m_DestroyQueue: node (true) or component
-    int m_BuildDepth = 0;                        // open BuildScopes
-    std::vector<Ref<Node>> m_BuildPending;       // nodes to bring to their state when the scope ends
-    uint64_t m_Changes = 0;                      // changes of what the picture depends on
-    int64_t m_AwakeFrame = -1;                   // frame in which KeepAwake was last asked for
-    double m_WakeAt = -1.0;                      // game time of the earliest WakeAfter; < 0: none
+    FrameTime m_Clock;                        // set by the engine before each frame
+    TaskScheduler m_Tasks{&m_Clock};          // tasks of every component of this scene
+    std::unique_ptr<Node> m_Root;             // invisible root; its children are the top nodes
+    std::vector<Component*> m_StepList;       // live components, in order of becoming live
+    bool m_StepListHasHoles = false;          // some entries were blanked and must be swept
+    std::vector<Ref<Object>> m_DestroyQueue;  // nodes and components to destroy after the frame
+    std::vector<bool> m_DestroyQueueIsNode;   // parallel to m_DestroyQueue: node (true) or component
+    int m_BuildDepth = 0;                     // open BuildScopes
+    std::vector<Ref<Node>> m_BuildPending;    // nodes to bring to their state when the scope ends
+    uint64_t m_Changes = 0;                   // changes of what the picture depends on
+    int64_t m_AwakeFrame = -1;                // frame in which KeepAwake was last asked for
+    double m_WakeAt = -1.0;                   // game time of the earliest WakeAfter; < 0: none
 };
 
 // ---- template definitions -----------------------------------------------------------------------
@@ -412,7 +414,8 @@ void Node::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) c
         if (c->m_Destroying) continue;
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
-    for (const auto& child : m_Children) child->GetComponentsInChildren<T>(out, includeInactive);
+    for (const auto& child : m_Children)
+        child->GetComponentsInChildren<T>(out, includeInactive);
 }
 
 template <class T>

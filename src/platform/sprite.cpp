@@ -17,11 +17,13 @@ Vec2 MapUV(Vec2 p, const Rect& r, const Rect& uv) {
     return {uv.x + fx * uv.w, uv.y + (1.0f - fy) * uv.h};
 }
 
-void AddPolygon(Geometry& out, const TexturePtr& tex, const std::vector<Vec2>& pts, const Rect& r, const Rect& uv, Color c) {
+void AddPolygon(Geometry& out, const TexturePtr& tex, const std::vector<Vec2>& pts, const Rect& r,
+                const Rect& uv, Color c) {
     if (pts.size() < 3) return;
     std::vector<Geometry::Vertex> vs;
     vs.reserve(pts.size());
-    for (Vec2 p : pts) vs.push_back({p, MapUV(p, r, uv), c});
+    for (Vec2 p : pts)
+        vs.push_back({p, MapUV(p, r, uv), c});
     std::vector<int> idx;
     for (size_t i = 1; i + 1 < pts.size(); ++i) {
         idx.push_back(0);
@@ -141,8 +143,8 @@ void Sprite::OnFill(Geometry& out) {
             for (int col = 0; col < 3; ++col) {
                 const Rect part{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
                 if (part.w <= 0 || part.h <= 0) continue;
-                const Rect puv{uv.x + us[col] * uv.w, uv.y + vs[row + 1] * uv.h, (us[col + 1] - us[col]) * uv.w,
-                               (vs[row] - vs[row + 1]) * uv.h};
+                const Rect puv{uv.x + us[col] * uv.w, uv.y + vs[row + 1] * uv.h,
+                               (us[col + 1] - us[col]) * uv.w, (vs[row] - vs[row + 1]) * uv.h};
                 out.AddRect(tex, part, puv, c);
             }
         }
@@ -157,15 +159,19 @@ void Sprite::OnFill(Geometry& out) {
     if (m_FillDirection == FillDirection::Horizontal) {
         const float w = r.w * f;
         const Rect part = m_FillInvert ? Rect{r.XMax() - w, r.y, w, r.h} : Rect{r.x, r.y, w, r.h};
-        AddPolygon(out, tex, {{part.x, part.y}, {part.x, part.YMax()}, {part.XMax(), part.YMax()}, {part.XMax(), part.y}},
-                   r, uv, c);
+        AddPolygon(
+            out, tex,
+            {{part.x, part.y}, {part.x, part.YMax()}, {part.XMax(), part.YMax()}, {part.XMax(), part.y}}, r,
+            uv, c);
         return;
     }
     if (m_FillDirection == FillDirection::Vertical) {
         const float h = r.h * f;
         const Rect part = m_FillInvert ? Rect{r.x, r.YMax() - h, r.w, h} : Rect{r.x, r.y, r.w, h};
-        AddPolygon(out, tex, {{part.x, part.y}, {part.x, part.YMax()}, {part.XMax(), part.YMax()}, {part.XMax(), part.y}},
-                   r, uv, c);
+        AddPolygon(
+            out, tex,
+            {{part.x, part.y}, {part.x, part.YMax()}, {part.XMax(), part.YMax()}, {part.XMax(), part.y}}, r,
+            uv, c);
         return;
     }
     // Radial: clockwise from the top around the centre (counter-clockwise when inverted).
@@ -187,7 +193,8 @@ void Sprite::OnFill(Geometry& out) {
         if (a < end) pts.push_back(boundary(a));
     }
     pts.push_back(boundary(end));
-    for (Vec2& p : pts) p = {centre.x + (m_FillInvert ? -p.x : p.x), centre.y + p.y};
+    for (Vec2& p : pts)
+        p = {centre.x + (m_FillInvert ? -p.x : p.x), centre.y + p.y};
     if (m_FillInvert) std::reverse(pts.begin() + 1, pts.end());
     AddPolygon(out, tex, pts, r, uv, c);
 }
@@ -201,7 +208,9 @@ void TexturedWidget::SetTexture(TexturePtr texture) {
     MarkAsChanged();
 }
 
-void TexturedWidget::SetTint(Color rgb) { SetColor({rgb.r, rgb.g, rgb.b, m_Color.a}); }
+void TexturedWidget::SetTint(Color rgb) {
+    SetColor({rgb.r, rgb.g, rgb.b, m_Color.a});
+}
 
 void TexturedWidget::SetUVRect(Rect uv) {
     if (uv == m_UVRect) return;
@@ -231,7 +240,8 @@ void TexturedWidget::OnFill(Geometry& out) {
     const Rect uv = m_UVRect;
     // UVs inside one repeat of the picture: one quad.
     const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
-    const float umin = std::min(u0, u1), umax = std::max(u0, u1), vmin = std::min(v0, v1), vmax = std::max(v0, v1);
+    const float umin = std::min(u0, u1), umax = std::max(u0, u1), vmin = std::min(v0, v1),
+                vmax = std::max(v0, v1);
     if (std::floor(umin) == std::ceil(umax) - 1.0f && std::floor(vmin) == std::ceil(vmax) - 1.0f) {
         const float fu = std::floor(umin), fv = std::floor(vmin);
         out.AddRect(m_Texture, r, {u0 - fu, v0 - fv, uv.w, uv.h}, m_Color);
@@ -241,7 +251,9 @@ void TexturedWidget::OnFill(Geometry& out) {
     auto cuts = [](float a, float b) {
         std::vector<float> c{a};
         const float step = b > a ? 1.0f : -1.0f;
-        for (float k = (b > a ? std::floor(a) + 1.0f : std::ceil(a) - 1.0f); (b > a ? k < b : k > b); k += step) c.push_back(k);
+        for (float k = (b > a ? std::floor(a) + 1.0f : std::ceil(a) - 1.0f); (b > a ? k < b : k > b);
+             k += step)
+            c.push_back(k);
         c.push_back(b);
         return c;
     };
@@ -253,8 +265,10 @@ void TexturedWidget::OnFill(Geometry& out) {
             const float x0 = r.x + (a - u0) / uv.w * r.w, x1 = r.x + (b - u0) / uv.w * r.w;
             // v0 is at the top edge of the widget.
             const float yTop0 = r.YMax() - (c - v0) / uv.h * r.h, yTop1 = r.YMax() - (d - v0) / uv.h * r.h;
-            const float base_u = std::floor(std::min(a, b) + 1e-6f), base_v = std::floor(std::min(c, d) + 1e-6f);
-            const Rect piece{std::min(x0, x1), std::min(yTop0, yTop1), std::fabs(x1 - x0), std::fabs(yTop1 - yTop0)};
+            const float base_u = std::floor(std::min(a, b) + 1e-6f),
+                        base_v = std::floor(std::min(c, d) + 1e-6f);
+            const Rect piece{std::min(x0, x1), std::min(yTop0, yTop1), std::fabs(x1 - x0),
+                             std::fabs(yTop1 - yTop0)};
             out.AddRect(m_Texture, piece, {a - base_u, c - base_v, b - a, d - c}, m_Color);
         }
     }

@@ -57,14 +57,14 @@ public:
 private:
     Rect SpriteUV(const SpriteData& s) const;
 
-    AtlasPtr m_Atlas;                                     // where the sprite comes from
-    std::string m_SpriteName;                             // the sprite shown
-    SpriteType m_Type = SpriteType::Simple;               // how it covers the widget
+    AtlasPtr m_Atlas;                                           // where the sprite comes from
+    std::string m_SpriteName;                                   // the sprite shown
+    SpriteType m_Type = SpriteType::Simple;                     // how it covers the widget
     FillDirection m_FillDirection = FillDirection::Horizontal;  // for Filled
-    float m_FillAmount = 1.0f;                            // 0 to 1, for Filled
-    bool m_FillInvert = false;                            // fill from the other side
-    Flip m_Flip = Flip::Nothing;                          // mirroring
-    mutable std::set<std::string> m_WarnedNames;          // names already warned about
+    float m_FillAmount = 1.0f;                                  // 0 to 1, for Filled
+    bool m_FillInvert = false;                                  // fill from the other side
+    Flip m_Flip = Flip::Nothing;                                // mirroring
+    mutable std::set<std::string> m_WarnedNames;                // names already warned about
 };
 
 enum class AspectMode { Free, WidthFollowsHeight, HeightFollowsWidth };
@@ -93,8 +93,8 @@ public:
 private:
     void ApplyAspect();
 
-    TexturePtr m_Texture;                  // the picture
-    Rect m_UVRect{0, 0, 1, 1};             // part of the picture shown (u0, v0 top, width, height)
+    TexturePtr m_Texture;                    // the picture
+    Rect m_UVRect{0, 0, 1, 1};               // part of the picture shown (u0, v0 top, width, height)
     AspectMode m_Aspect = AspectMode::Free;  // size rule
 };
 

@@ -57,7 +57,8 @@ void WaitFrames::await_suspend(Task::Handle h) const noexcept {
 }
 
 void WaitSeconds::await_suspend(Task::Handle h) const noexcept {
-    if (TaskState* s = BeginWait(h, TaskWait::GameSeconds)) s->m_Until = s->m_Scheduler->Clock().time + m_Seconds;
+    if (TaskState* s = BeginWait(h, TaskWait::GameSeconds))
+        s->m_Until = s->m_Scheduler->Clock().time + m_Seconds;
 }
 
 void WaitRealSeconds::await_suspend(Task::Handle h) const noexcept {
@@ -156,11 +157,16 @@ bool TaskScheduler::IsDue(TaskState& s) const {
     const FrameTime& c = *m_Clock;
     if (c.frameCount <= s.m_WaitFrame) return false;
     switch (s.m_Wait) {
-        case TaskWait::None: return true;
-        case TaskWait::Frames: return --s.m_FramesLeft <= 0;
-        case TaskWait::GameSeconds: return c.time >= s.m_Until - 1e-6;
-        case TaskWait::RealSeconds: return c.realTime >= s.m_Until - 1e-6;
-        case TaskWait::Until: return !s.m_Condition || s.m_Condition();
+        case TaskWait::None:
+            return true;
+        case TaskWait::Frames:
+            return --s.m_FramesLeft <= 0;
+        case TaskWait::GameSeconds:
+            return c.time >= s.m_Until - 1e-6;
+        case TaskWait::RealSeconds:
+            return c.realTime >= s.m_Until - 1e-6;
+        case TaskWait::Until:
+            return !s.m_Condition || s.m_Condition();
     }
     return true;
 }
@@ -201,8 +207,8 @@ double TaskScheduler::RealSecondsToNextDue() const {
 }
 
 size_t TaskScheduler::RunningCount() const {
-    return static_cast<size_t>(std::count_if(m_Tasks.begin(), m_Tasks.end(),
-                                             [](const std::shared_ptr<TaskState>& s) { return !s->m_Finished; }));
+    return static_cast<size_t>(std::count_if(
+        m_Tasks.begin(), m_Tasks.end(), [](const std::shared_ptr<TaskState>& s) { return !s->m_Finished; }));
 }
 
 }  // namespace Quillmoth

@@ -45,8 +45,8 @@ struct TaskState;
 class Task {
 public:
     struct promise_type {
-        TaskState* m_State = nullptr;                 // the running task this frame belongs to
-        std::coroutine_handle<> m_Continuation;       // the awaiting parent, for a nested task
+        TaskState* m_State = nullptr;            // the running task this frame belongs to
+        std::coroutine_handle<> m_Continuation;  // the awaiting parent, for a nested task
 
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -137,7 +137,9 @@ struct WaitFrames : TaskWaitBase {
     void await_suspend(Task::Handle h) const noexcept;
     int m_Frames;
 };
-inline WaitFrames WaitFrame() { return WaitFrames(1); }
+inline WaitFrames WaitFrame() {
+    return WaitFrames(1);
+}
 
 // Waits seconds of scaled game time.
 struct WaitSeconds : TaskWaitBase {
@@ -189,9 +191,9 @@ private:
     void Release(TaskState& state);
     bool IsDue(TaskState& state) const;
 
-    const FrameTime* m_Clock;                          // the scene's clock
-    std::vector<std::shared_ptr<TaskState>> m_Tasks;   // running tasks in start order
-    bool m_Resuming = false;                           // inside ResumeDue
+    const FrameTime* m_Clock;                         // the scene's clock
+    std::vector<std::shared_ptr<TaskState>> m_Tasks;  // running tasks in start order
+    bool m_Resuming = false;                          // inside ResumeDue
 };
 
 }  // namespace Quillmoth

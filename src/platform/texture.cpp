@@ -104,7 +104,10 @@ Texture::Texture(int width, int height, std::string name)
       m_Pixels(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * 4u, 0) {}
 
 Texture::Texture(int width, int height, std::vector<uint8_t> pixels, std::string name)
-    : m_Width(width > 0 ? width : 0), m_Height(height > 0 ? height : 0), m_Name(std::move(name)), m_Pixels(std::move(pixels)) {}
+    : m_Width(width > 0 ? width : 0),
+      m_Height(height > 0 ? height : 0),
+      m_Name(std::move(name)),
+      m_Pixels(std::move(pixels)) {}
 
 Texture::~Texture() {
     if (m_ReleaseGpu) m_ReleaseGpu(m_Gpu);
@@ -120,10 +123,13 @@ std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, const uint8_t*
     return std::make_shared<Texture>(width, height, std::vector<uint8_t>(rgba, rgba + n), std::move(name));
 }
 
-std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint8_t> pixels, std::string name) {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) {
-        Log::Warning("texture \"" + name + "\": " + std::to_string(pixels.size()) + " bytes are not the pixels of a " +
-                     std::to_string(width) + " by " + std::to_string(height) + " texture");
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint8_t> pixels,
+                                             std::string name) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4u) {
+        Log::Warning("texture \"" + name + "\": " + std::to_string(pixels.size()) +
+                     " bytes are not the pixels of a " + std::to_string(width) + " by " +
+                     std::to_string(height) + " texture");
         return nullptr;
     }
     return std::make_shared<Texture>(width, height, std::move(pixels), std::move(name));
@@ -210,11 +216,11 @@ struct TextureCache::Decoder {
         std::shared_ptr<const ByteBuffer> bytes;
     };
     std::mutex mutex;
-    std::condition_variable wake;      // a job came, or the worker is to stop
-    std::condition_variable finished;  // a job is done
-    std::deque<Job> queue;                                  // waiting jobs, oldest first
-    std::vector<std::pair<std::string, TexturePtr>> done;   // decoded (none: it failed), not taken in
-    std::set<std::string> pending;                          // queued, decoding, or in `done`
+    std::condition_variable wake;                          // a job came, or the worker is to stop
+    std::condition_variable finished;                      // a job is done
+    std::deque<Job> queue;                                 // waiting jobs, oldest first
+    std::vector<std::pair<std::string, TexturePtr>> done;  // decoded (none: it failed), not taken in
+    std::set<std::string> pending;                         // queued, decoding, or in `done`
     bool stop = false;
     std::thread worker;
 
@@ -255,7 +261,8 @@ struct TextureCache::Decoder {
     }
 };
 
-TextureCache::TextureCache(Resources& resources, size_t budgetBytes) : m_Resources(resources), m_Budget(budgetBytes) {}
+TextureCache::TextureCache(Resources& resources, size_t budgetBytes)
+    : m_Resources(resources), m_Budget(budgetBytes) {}
 
 TextureCache::~TextureCache() = default;
 
@@ -306,7 +313,8 @@ void TextureCache::Collect(const std::string* wait) {
             });
         }
         decoded.swap(m_Decoder->done);
-        for (const auto& d : decoded) m_Decoder->pending.erase(d.first);
+        for (const auto& d : decoded)
+            m_Decoder->pending.erase(d.first);
     }
     for (auto& [key, texture] : decoded) {
         if (!texture || m_Entries.count(key)) continue;
@@ -338,8 +346,8 @@ void TextureCache::MakeRoom(size_t bytes) {
         }
     }
     if (m_Used + bytes > m_Budget) {
-        Log::Warning("texture cache over its budget: " + std::to_string((m_Used + bytes) >> 20) + " MB in use of " +
-                     std::to_string(m_Budget >> 20) + " MB");
+        Log::Warning("texture cache over its budget: " + std::to_string((m_Used + bytes) >> 20) +
+                     " MB in use of " + std::to_string(m_Budget >> 20) + " MB");
     }
 }
 

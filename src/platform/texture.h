@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,9 +42,11 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     // A texture from RGBA bytes (width * height * 4, top row first); none for a wrong size.
-    static std::shared_ptr<Texture> FromRGBA(int width, int height, const uint8_t* rgba, std::string name = {});
+    static std::shared_ptr<Texture> FromRGBA(int width, int height, const uint8_t* rgba,
+                                             std::string name = {});
     // A texture taking over `pixels` (width * height * 4 RGBA bytes); none for a wrong size.
-    static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> pixels, std::string name = {});
+    static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> pixels,
+                                               std::string name = {});
     // Pictures larger than this are refused (a phone's texture limit, and the memory of one screen).
     static constexpr int kMAX_PICTURE_SIDE = 8192;                  // pixels
     static constexpr uint64_t kMAX_PICTURE_PIXELS = 4096u * 4096u;  // width x height
@@ -128,15 +130,15 @@ public:
 private:
     static void CountContentChange();
 
-    int m_Width;                   // pixels
-    int m_Height;                  // pixels
-    std::string m_Name;            // resource path or a given name
+    int m_Width;                    // pixels
+    int m_Height;                   // pixels
+    std::string m_Name;             // resource path or a given name
     std::vector<uint8_t> m_Pixels;  // RGBA, straight alpha, top row first
-    uint64_t m_Revision = 1;       // grows with every Apply
-    uint64_t m_RegionBase = 0;     // revision m_Region is counted from (0: none)
-    Region m_Region;               // bounding box of the rectangles changed since m_RegionBase
-    bool m_Repeat = false;         // wrap mode
-    GpuCopy m_Gpu;                 // the renderer's copy
+    uint64_t m_Revision = 1;        // grows with every Apply
+    uint64_t m_RegionBase = 0;      // revision m_Region is counted from (0: none)
+    Region m_Region;                // bounding box of the rectangles changed since m_RegionBase
+    bool m_Repeat = false;          // wrap mode
+    GpuCopy m_Gpu;                  // the renderer's copy
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
@@ -206,14 +208,14 @@ private:
     struct Decoder;
     std::unique_ptr<Decoder> m_Decoder;  // the worker, once something was prefetched
 
-    Resources& m_Resources;                        // where pictures are read from
-    size_t m_Budget;                               // bytes of pixels to stay under
-    size_t m_Used = 0;                             // bytes of pixels held
-    std::map<std::string, TexturePtr> m_Entries;   // by path
-    std::list<std::string> m_Lru;                  // least recently used first
+    Resources& m_Resources;                                            // where pictures are read from
+    size_t m_Budget;                                                   // bytes of pixels to stay under
+    size_t m_Used = 0;                                                 // bytes of pixels held
+    std::map<std::string, TexturePtr> m_Entries;                       // by path
+    std::list<std::string> m_Lru;                                      // least recently used first
     std::map<std::string, std::list<std::string>::iterator> m_LruPos;  // path -> place in m_Lru
-    std::map<std::string, bool> m_Missing;         // paths known to be missing
-    std::set<std::string> m_Prefetched;            // decoded ahead and not asked for yet
+    std::map<std::string, bool> m_Missing;                             // paths known to be missing
+    std::set<std::string> m_Prefetched;                                // decoded ahead and not asked for yet
 };
 
 }  // namespace Quillmoth

@@ -15,7 +15,8 @@ CanvasVertex LerpVertex(const CanvasVertex& a, const CanvasVertex& b, float t) {
 }
 
 // Keeps the part of `in` where sign * (coord - edge) >= 0 (axis 0: x, 1: y).
-void ClipPolygon(const std::vector<CanvasVertex>& in, std::vector<CanvasVertex>& out, int axis, float edge, float sign) {
+void ClipPolygon(const std::vector<CanvasVertex>& in, std::vector<CanvasVertex>& out, int axis, float edge,
+                 float sign) {
     out.clear();
     const size_t n = in.size();
     for (size_t i = 0; i < n; ++i) {
@@ -61,10 +62,12 @@ void UIRenderer::Walk(Node* node, WalkState s) {
             if (panel->Clipping() != ClipMode::None) {
                 const Rect r = panel->WorldClipRect();
                 const Vec3 ls = node->LossyScale();
-                const Vec2 soft{panel->ClipSoftness().x * std::fabs(ls.x), panel->ClipSoftness().y * std::fabs(ls.y)};
+                const Vec2 soft{panel->ClipSoftness().x * std::fabs(ls.x),
+                                panel->ClipSoftness().y * std::fabs(ls.y)};
                 if (s.clipped) {
                     const float x0 = std::max(s.clip.x, r.x), y0 = std::max(s.clip.y, r.y);
-                    const float x1 = std::min(s.clip.XMax(), r.XMax()), y1 = std::min(s.clip.YMax(), r.YMax());
+                    const float x1 = std::min(s.clip.XMax(), r.XMax()),
+                                y1 = std::min(s.clip.YMax(), r.YMax());
                     s.clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
                 } else {
                     s.clip = r;
@@ -77,17 +80,19 @@ void UIRenderer::Walk(Node* node, WalkState s) {
     for (size_t i = 0; i < node->ComponentCount(); ++i) {
         auto* w = dynamic_cast<Widget*>(node->ComponentAt(i));
         if (!w || !w->IsActiveAndEnabled()) continue;
-        m_Items.push_back({w, s.camera, s.cameraDepth, s.cameraOrder, s.panelDepth, s.panelOrder, m_Order++, s.alpha,
-                           s.clipped, s.clip, s.softness});
+        m_Items.push_back({w, s.camera, s.cameraDepth, s.cameraOrder, s.panelDepth, s.panelOrder, m_Order++,
+                           s.alpha, s.clipped, s.clip, s.softness});
     }
-    for (size_t i = 0; i < node->ChildCount(); ++i) Walk(node->Child(i), s);
+    for (size_t i = 0; i < node->ChildCount(); ++i)
+        Walk(node->Child(i), s);
 }
 
 void UIRenderer::Render(Scene& scene, Canvas& canvas) {
     m_Stats = {};
     m_Items.clear();
     m_Order = 0;
-    for (size_t i = 0; i < scene.TopCount(); ++i) Walk(scene.Top(i), WalkState{});
+    for (size_t i = 0; i < scene.TopCount(); ++i)
+        Walk(scene.Top(i), WalkState{});
     std::stable_sort(m_Items.begin(), m_Items.end(), [](const Item& a, const Item& b) {
         if (a.cameraDepth != b.cameraDepth) return a.cameraDepth < b.cameraDepth;
         if (a.cameraOrder != b.cameraOrder) return a.cameraOrder < b.cameraOrder;
@@ -96,7 +101,8 @@ void UIRenderer::Render(Scene& scene, Canvas& canvas) {
         if (a.widget->Depth() != b.widget->Depth()) return a.widget->Depth() < b.widget->Depth();
         return a.widgetOrder < b.widgetOrder;
     });
-    for (const Item& item : m_Items) Emit(item, canvas);
+    for (const Item& item : m_Items)
+        Emit(item, canvas);
     Flush(canvas);
 }
 
@@ -113,8 +119,8 @@ void UIRenderer::AddTriangle(const CanvasVertex& a, const CanvasVertex& b, const
 
 void UIRenderer::Flush(Canvas& canvas) {
     if (m_Indices.empty()) return;
-    canvas.DrawTriangles(m_BatchTexture, m_Vertices.data(), static_cast<int>(m_Vertices.size()), m_Indices.data(),
-                         static_cast<int>(m_Indices.size()));
+    canvas.DrawTriangles(m_BatchTexture, m_Vertices.data(), static_cast<int>(m_Vertices.size()),
+                         m_Indices.data(), static_cast<int>(m_Indices.size()));
     ++m_Stats.drawCalls;
     m_Vertices.clear();
     m_Indices.clear();
@@ -131,8 +137,10 @@ void UIRenderer::ClipAndAdd(const CanvasVertex tri[3], const Rect& r, Vec2 soft)
     m_Pieces.clear();
     m_Pieces.push_back(m_Poly);
     if (soft.x > 0 || soft.y > 0) {
-        const float lines[4][3] = {{0, r.x + soft.x, 0}, {0, r.x + r.w - soft.x, 0},
-                                   {1, r.y + soft.y, 0}, {1, r.y + r.h - soft.y, 0}};
+        const float lines[4][3] = {{0, r.x + soft.x, 0},
+                                   {0, r.x + r.w - soft.x, 0},
+                                   {1, r.y + soft.y, 0},
+                                   {1, r.y + r.h - soft.y, 0}};
         for (int l = 0; l < 4; ++l) {
             const int axis = static_cast<int>(lines[l][0]);
             if ((axis == 0 && soft.x <= 0) || (axis == 1 && soft.y <= 0)) continue;
@@ -149,8 +157,10 @@ void UIRenderer::ClipAndAdd(const CanvasVertex tri[3], const Rect& r, Vec2 soft)
         }
     }
     for (auto& piece : m_Pieces) {
-        for (auto& v : piece) v.color.a *= SoftFactor(v.pixel, r, soft);
-        for (size_t i = 1; i + 1 < piece.size(); ++i) AddTriangle(piece[0], piece[i], piece[i + 1]);
+        for (auto& v : piece)
+            v.color.a *= SoftFactor(v.pixel, r, soft);
+        for (size_t i = 1; i + 1 < piece.size(); ++i)
+            AddTriangle(piece[0], piece[i], piece[i + 1]);
     }
 }
 
@@ -198,9 +208,11 @@ void UIRenderer::Emit(const Item& item, Canvas& canvas) {
             // Shared vertices are transformed once; indices are offset into the pending batch.
             const int base = static_cast<int>(m_Vertices.size());
             for (const Geometry::Vertex& v : vs) {
-                m_Vertices.push_back({toPixel(v.position), v.uv, {v.color.r, v.color.g, v.color.b, v.color.a * item.alpha}});
+                m_Vertices.push_back(
+                    {toPixel(v.position), v.uv, {v.color.r, v.color.g, v.color.b, v.color.a * item.alpha}});
             }
-            for (int i : is) m_Indices.push_back(base + i);
+            for (int i : is)
+                m_Indices.push_back(base + i);
             m_Stats.triangles += static_cast<int>(is.size() / 3);
             continue;
         }
@@ -208,7 +220,8 @@ void UIRenderer::Emit(const Item& item, Canvas& canvas) {
             CanvasVertex tri[3];
             for (int c = 0; c < 3; ++c) {
                 const Geometry::Vertex& v = vs[static_cast<size_t>(is[i + c])];
-                tri[c] = {toPixel(v.position), v.uv, {v.color.r, v.color.g, v.color.b, v.color.a * item.alpha}};
+                tri[c] = {
+                    toPixel(v.position), v.uv, {v.color.r, v.color.g, v.color.b, v.color.a * item.alpha}};
             }
             ClipAndAdd(tri, clipPx, softPx);
         }

@@ -28,26 +28,26 @@ public:
 
     // Figures of the last frame, for tests and benchmarks.
     struct Stats {
-        int widgets = 0;     // widgets drawn
-        int refills = 0;     // widgets whose geometry was rebuilt
-        int drawCalls = 0;   // canvas calls
-        int triangles = 0;   // triangles handed to the canvas
+        int widgets = 0;    // widgets drawn
+        int refills = 0;    // widgets whose geometry was rebuilt
+        int drawCalls = 0;  // canvas calls
+        int triangles = 0;  // triangles handed to the canvas
     };
     const Stats& LastStats() const { return m_Stats; }
 
 private:
     struct Item {
         Widget* widget;
-        Camera* camera;       // none: the UI camera
+        Camera* camera;  // none: the UI camera
         int cameraDepth;
-        int cameraOrder;      // tree order of the camera (UI camera: -1)
+        int cameraOrder;  // tree order of the camera (UI camera: -1)
         int panelDepth;
-        int panelOrder;       // tree order of the panel (no panel: -1)
-        int widgetOrder;      // tree order of the widget
-        float alpha;          // group alpha of the panels above
-        bool clipped;         // a clipping panel is above
-        Rect clip;            // world clip rectangle
-        Vec2 softness;        // world soft edge widths
+        int panelOrder;   // tree order of the panel (no panel: -1)
+        int widgetOrder;  // tree order of the widget
+        float alpha;      // group alpha of the panels above
+        bool clipped;     // a clipping panel is above
+        Rect clip;        // world clip rectangle
+        Vec2 softness;    // world soft edge widths
     };
     struct WalkState {
         Camera* camera = nullptr;
@@ -67,15 +67,15 @@ private:
     void ClipAndAdd(const CanvasVertex tri[3], const Rect& clipPx, Vec2 softPx);
     void AddTriangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c);
 
-    std::vector<Item> m_Items;              // widgets of this frame
-    int m_Order = 0;                        // tree-order counter of the walk
-    Texture* m_BatchTexture = nullptr;      // texture of the pending batch
-    std::vector<CanvasVertex> m_Vertices;   // pending batch
-    std::vector<int> m_Indices;             // pending batch
-    std::vector<CanvasVertex> m_Poly;       // clipping scratch
-    std::vector<CanvasVertex> m_PolyOut;    // clipping scratch
+    std::vector<Item> m_Items;                        // widgets of this frame
+    int m_Order = 0;                                  // tree-order counter of the walk
+    Texture* m_BatchTexture = nullptr;                // texture of the pending batch
+    std::vector<CanvasVertex> m_Vertices;             // pending batch
+    std::vector<int> m_Indices;                       // pending batch
+    std::vector<CanvasVertex> m_Poly;                 // clipping scratch
+    std::vector<CanvasVertex> m_PolyOut;              // clipping scratch
     std::vector<std::vector<CanvasVertex>> m_Pieces;  // soft-edge splitting scratch
-    Stats m_Stats;                          // last frame's figures
+    Stats m_Stats;                                    // last frame's figures
 };
 
 }  // namespace Quillmoth

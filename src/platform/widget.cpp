@@ -9,15 +9,24 @@ namespace Quillmoth {
 
 Vec2 PivotOffset(Pivot p) {
     switch (p) {
-        case Pivot::TopLeft: return {0.0f, 1.0f};
-        case Pivot::Top: return {0.5f, 1.0f};
-        case Pivot::TopRight: return {1.0f, 1.0f};
-        case Pivot::Left: return {0.0f, 0.5f};
-        case Pivot::Center: return {0.5f, 0.5f};
-        case Pivot::Right: return {1.0f, 0.5f};
-        case Pivot::BottomLeft: return {0.0f, 0.0f};
-        case Pivot::Bottom: return {0.5f, 0.0f};
-        case Pivot::BottomRight: return {1.0f, 0.0f};
+        case Pivot::TopLeft:
+            return {0.0f, 1.0f};
+        case Pivot::Top:
+            return {0.5f, 1.0f};
+        case Pivot::TopRight:
+            return {1.0f, 1.0f};
+        case Pivot::Left:
+            return {0.0f, 0.5f};
+        case Pivot::Center:
+            return {0.5f, 0.5f};
+        case Pivot::Right:
+            return {1.0f, 0.5f};
+        case Pivot::BottomLeft:
+            return {0.0f, 0.0f};
+        case Pivot::Bottom:
+            return {0.5f, 0.0f};
+        case Pivot::BottomRight:
+            return {1.0f, 0.0f};
     }
     return {0.5f, 0.5f};
 }
@@ -50,7 +59,8 @@ void Geometry::AddQuad(const TexturePtr& texture, Vec2 bl, Vec2 tl, Vec2 tr, Vec
     b.vertices.push_back({tl, {uv.x, uv.y}, color});
     b.vertices.push_back({tr, {uv.x + uv.w, uv.y}, color});
     b.vertices.push_back({br, {uv.x + uv.w, uv.y + uv.h}, color});
-    for (int i : {0, 1, 2, 0, 2, 3}) b.indices.push_back(base + i);
+    for (int i : {0, 1, 2, 0, 2, 3})
+        b.indices.push_back(base + i);
 }
 
 void Geometry::AddRect(const TexturePtr& texture, Rect r, Rect uv, Color color) {
@@ -62,7 +72,8 @@ void Geometry::AddTriangles(const TexturePtr& texture, const std::vector<Vertex>
     Batch& b = BatchFor(texture);
     const int base = static_cast<int>(b.vertices.size());
     b.vertices.insert(b.vertices.end(), vertices.begin(), vertices.end());
-    for (int i : indices) b.indices.push_back(base + i);
+    for (int i : indices)
+        b.indices.push_back(base + i);
 }
 
 // ---- Widget -----------------------------------------------------------------------------------
@@ -127,7 +138,8 @@ Panel* Panel::ParentPanel() const {
 
 float Panel::FinalAlpha() const {
     float a = m_Alpha;
-    for (const Panel* p = ParentPanel(); p; p = p->ParentPanel()) a *= p->m_Alpha;
+    for (const Panel* p = ParentPanel(); p; p = p->ParentPanel())
+        a *= p->m_Alpha;
     return a;
 }
 
@@ -178,7 +190,8 @@ void AddWidgetBounds(const Node* node, const Mat4& inverse, bool& any, Rect& bou
             matrixReady = true;
         }
         const Rect r = w->LocalRect();
-        const Vec3 corners[4] = {{r.x, r.y, 0}, {r.XMax(), r.y, 0}, {r.x, r.YMax(), 0}, {r.XMax(), r.YMax(), 0}};
+        const Vec3 corners[4] = {
+            {r.x, r.y, 0}, {r.XMax(), r.y, 0}, {r.x, r.YMax(), 0}, {r.XMax(), r.YMax(), 0}};
         for (const Vec3& c : corners) {
             const Vec3 p = toSpace.TransformPoint(c);
             if (!any) {
@@ -191,7 +204,8 @@ void AddWidgetBounds(const Node* node, const Mat4& inverse, bool& any, Rect& bou
             bounds = {x0, y0, x1 - x0, y1 - y0};
         }
     }
-    for (size_t i = 0; i < node->ChildCount(); ++i) AddWidgetBounds(node->Child(i), inverse, any, bounds, enabledOnly);
+    for (size_t i = 0; i < node->ChildCount(); ++i)
+        AddWidgetBounds(node->Child(i), inverse, any, bounds, enabledOnly);
 }
 
 }  // namespace Quillmoth

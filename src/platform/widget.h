@@ -9,9 +9,9 @@
 // move only the panels below its node.
 //
 // Panels below no Camera are shown by the implicit UI camera, which has depth 0.
-// Draw order: cameras by depth (the UI camera at 0; equal depths in tree order); within a camera, panels by depth (equal depths in tree order);
-// within a panel, widgets by depth, equal depths in tree order. A widget outside every panel belongs
-// to an implicit panel of depth 0 under its camera.
+// Draw order: cameras by depth (the UI camera at 0; equal depths in tree order); within a camera, panels by
+// depth (equal depths in tree order); within a panel, widgets by depth, equal depths in tree order. A widget
+// outside every panel belongs to an implicit panel of depth 0 under its camera.
 //
 // Widgets fill their geometry when something they draw changed (MarkAsChanged), not every frame;
 // the renderer reuses the last geometry otherwise.
@@ -45,9 +45,9 @@ public:
         Color color;    // straight alpha, multiplied with the texture
     };
     struct Batch {
-        TexturePtr texture;          // none: a flat colour
+        TexturePtr texture;  // none: a flat colour
         std::vector<Vertex> vertices;
-        std::vector<int> indices;    // three per triangle
+        std::vector<int> indices;  // three per triangle
     };
 
     // Forgets the triangles but keeps the storage, so a widget that refills every frame (a
@@ -59,7 +59,8 @@ public:
     // An axis-aligned quad.
     void AddRect(const TexturePtr& texture, Rect local, Rect uv, Color color);
     // Triangles with their own vertices (indices refer to `vertices`).
-    void AddTriangles(const TexturePtr& texture, const std::vector<Vertex>& vertices, const std::vector<int>& indices);
+    void AddTriangles(const TexturePtr& texture, const std::vector<Vertex>& vertices,
+                      const std::vector<int>& indices);
     std::span<const Batch> Batches() const { return {m_Batches.data(), m_Used}; }
 
 private:
@@ -115,15 +116,15 @@ public:
     virtual bool SetSpriteFrame(const std::string& /*name*/) { return false; }
 
     // Renderer cache (internal).
-    Geometry m_Geometry;              // last fill
-    uint64_t m_FilledRevision = 0;    // revision of m_Geometry
+    Geometry m_Geometry;            // last fill
+    uint64_t m_FilledRevision = 0;  // revision of m_Geometry
 
 protected:
-    int m_Depth = 0;                  // draw order within the panel
-    Color m_Color;                    // tint and alpha
-    Vec2 m_Size{100.0f, 100.0f};      // design units
-    Pivot m_Pivot = Pivot::Center;    // where the node sits in the rectangle
-    uint64_t m_Revision = 1;          // grows with every change that needs a new fill
+    int m_Depth = 0;                // draw order within the panel
+    Color m_Color;                  // tint and alpha
+    Vec2 m_Size{100.0f, 100.0f};    // design units
+    Pivot m_Pivot = Pivot::Center;  // where the node sits in the rectangle
+    uint64_t m_Revision = 1;        // grows with every change that needs a new fill
 };
 
 enum class ClipMode { None, SoftClip };
@@ -200,6 +201,7 @@ private:
 // `inverse` maps world points into; `any` says whether `bounds` holds a rectangle yet. Labels lay
 // their text out first, so a label that resizes to its text counts at its new size. With
 // `enabledOnly`, disabled widgets are left out.
-void AddWidgetBounds(const Node* node, const Mat4& inverse, bool& any, Rect& bounds, bool enabledOnly = false);
+void AddWidgetBounds(const Node* node, const Mat4& inverse, bool& any, Rect& bounds,
+                     bool enabledOnly = false);
 
 }  // namespace Quillmoth

@@ -1,19 +1,19 @@
 #include "presentation/PresentationComponents.h"
 
 #include "platform/layout.h"
-#include "presentation/TextureRepeatModule.h"
-#include "presentation/UIBackground.h"
 #include "presentation/BundleSpriteInitializer.h"
 #include "presentation/BundleTextureInitializer.h"
 #include "presentation/FixedPosition.h"
 #include "presentation/FixedRatio.h"
-#include "presentation/UITweenAlpha.h"
+#include "presentation/TextureRepeatModule.h"
+#include "presentation/UIBackground.h"
 #include "presentation/UICharacter.h"
 #include "presentation/UICharacterSlot.h"
-#include "presentation/UIScreenEffect.h"
-#include "presentation/VNParticleObject.h"
 #include "presentation/UIIllust.h"
 #include "presentation/UIIllustSlot.h"
+#include "presentation/UIScreenEffect.h"
+#include "presentation/UITweenAlpha.h"
+#include "presentation/VNParticleObject.h"
 
 namespace Quillmoth {
 

@@ -218,7 +218,8 @@ void SpriteManager::PrefetchStoryTexture(const std::string& bundleName, const st
     }
     if (textures.IsPending(key) || m_MissingPictures.count(key)) return;
     if (ResourceManager* resources = ResourceManager::Instance()) {
-        if (auto bytes = resources->LoadBundle(bundleName, path, ".png")) textures.Prefetch(key, std::move(bytes));
+        if (auto bytes = resources->LoadBundle(bundleName, path, ".png"))
+            textures.Prefetch(key, std::move(bytes));
     }
 }
 

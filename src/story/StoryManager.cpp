@@ -61,8 +61,10 @@ Task StoryManager::FadeOut(Channel channel) {
         t -= Engine::Current()->Time().deltaTime;
         // The last frame computes a volume below 0; the sound manager's channels clamp to 0 to 1.
         const float volume = SettingVolume(channel) * t * 0.5f;
-        if (channel == Channel::Music) SoundManager::Instance()->SetBGMChannelVolume(volume);
-        else SoundManager::Instance()->SetStoryEffectVolume(volume);
+        if (channel == Channel::Music)
+            SoundManager::Instance()->SetBGMChannelVolume(volume);
+        else
+            SoundManager::Instance()->SetStoryEffectVolume(volume);
         co_await WaitFrame();
     }
     SoundManager* sound = SoundManager::Instance();
@@ -82,8 +84,10 @@ void StoryManager::PlayBGM(const VNSoundData& data) {
         StartTask(m_BGMFade, FadeOut(Channel::Music));
         return;
     }
-    if (FromResources()) SoundManager::Instance()->PlayBGM(data.BGM);
-    else SoundManager::Instance()->PlayBGM(kBUNDLE::BGM, data.BGM);
+    if (FromResources())
+        SoundManager::Instance()->PlayBGM(data.BGM);
+    else
+        SoundManager::Instance()->PlayBGM(kBUNDLE::BGM, data.BGM);
 }
 
 void StoryManager::PlayEffect(const VNSoundData& data) {
@@ -93,15 +97,21 @@ void StoryManager::PlayEffect(const VNSoundData& data) {
         StartTask(m_EffectFade, FadeOut(Channel::StoryEffect));
         return;
     }
-    if (FromResources()) SoundManager::Instance()->PlayStoryEffect(data.SFX, 1.0f);
-    else SoundManager::Instance()->PlayStoryEffect(kBUNDLE::SFX, data.SFX, 1.0f);
+    if (FromResources())
+        SoundManager::Instance()->PlayStoryEffect(data.SFX, 1.0f);
+    else
+        SoundManager::Instance()->PlayStoryEffect(kBUNDLE::SFX, data.SFX, 1.0f);
 }
 
 // ==== steps ========================================================================================
 
-void StoryManager::UpdateToNext() { GameManager::Instance()->Notify<UIScript>(UIScript::kNOTIFY::CheckAuto); }
+void StoryManager::UpdateToNext() {
+    GameManager::Instance()->Notify<UIScript>(UIScript::kNOTIFY::CheckAuto);
+}
 
-std::string StoryManager::UserName() const { return DataManager::Instance()->PrologueName; }
+std::string StoryManager::UserName() const {
+    return DataManager::Instance()->PrologueName;
+}
 
 bool StoryManager::CheckFollowingData(VNStoryData& src, VNStoryData& dst, bool isSkip) {
     // The user name goes into the line of the current language before it is merged and logged, by
@@ -144,7 +154,8 @@ bool StoryManager::FinishDirection() {
 }
 
 void StoryManager::OnChangedAuto() {
-    if (GameManager::HasInstance()) GameManager::Instance()->Notify<UIStoryOption>(UIStoryOption::kNOTIFY::RefreshAuto);
+    if (GameManager::HasInstance())
+        GameManager::Instance()->Notify<UIStoryOption>(UIStoryOption::kNOTIFY::RefreshAuto);
 }
 
 void StoryManager::Skip() {
@@ -158,7 +169,9 @@ std::optional<std::vector<VNStoryData>> StoryManager::ParseToBundleJson(const st
     return ReadEpisode(*text, path);
 }
 
-void StoryManager::UpdateVibrate() { m_Vibration = DataManager::Instance()->GetSettingData().VIB; }
+void StoryManager::UpdateVibrate() {
+    m_Vibration = DataManager::Instance()->GetSettingData().VIB;
+}
 
 // ==== the direction sequence =======================================================================
 
@@ -169,10 +182,13 @@ const DirectionData* StoryManager::GetDirectionData(int index) const {
     return nullptr;
 }
 
-bool StoryManager::IsDoNotSaveStory() const { return IsResourcesMode(); }
+bool StoryManager::IsDoNotSaveStory() const {
+    return IsResourcesMode();
+}
 
 void StoryManager::AddSelectIndex(int index) {
-    if (std::find(m_ListOfSelectIndex.begin(), m_ListOfSelectIndex.end(), index) == m_ListOfSelectIndex.end()) {
+    if (std::find(m_ListOfSelectIndex.begin(), m_ListOfSelectIndex.end(), index) ==
+        m_ListOfSelectIndex.end()) {
         m_ListOfSelectIndex.push_back(index);
     }
 }
@@ -263,7 +279,7 @@ void StoryManager::FinishEpisode(VNStoryData::kESCAPE escapeType, bool giveUp) {
     // Without a request layer there is no server to report the clear to: the episode is left as if
     // it had been cleared before (nothing is saved).
     Log::Message("StoryManager: no server to report the clear of \"" +
-              (m_CurrentDirection ? m_CurrentDirection->DIRECTION_FILE : std::string()) + "\" to");
+                 (m_CurrentDirection ? m_CurrentDirection->DIRECTION_FILE : std::string()) + "\" to");
     EscapeStory(false);
 }
 

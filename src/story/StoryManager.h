@@ -107,8 +107,8 @@ private:
     void LateUpdate() override;
     void UpdateEndSign(bool autoStopped);
 
-    TaskHandle m_BGMFade;     // the music fade-out while it runs
-    TaskHandle m_EffectFade;  // the story effect fade-out while it runs
+    TaskHandle m_BGMFade;                              // the music fade-out while it runs
+    TaskHandle m_EffectFade;                           // the story effect fade-out while it runs
     std::vector<DirectionData> m_ListOfDirectionData;  // the direction sequence, in table order
     std::optional<DirectionData> m_CurrentDirection;   // the episode being played
     std::vector<int> m_ListOfSelectIndex;              // options taken in this episode, in order

@@ -52,8 +52,8 @@ public:
     QM_NESTED_ENUM(kSTATE, None = 0, Talk = 1, Select = 2, SelectTalk = 3)
     QM_NESTED_ENUM(kSCRIPT_TYPE, None = 0, Script = 1, Chatting = 2)
     QM_NESTED_ENUM(kNOTIFY, UseAssetBundle = 0, UseResourcesFolder = 1)
-    static constexpr float kLIMITED_DURATION = -1.0f;  // an effect that lasts until the player taps
-    static constexpr float kDEFAULT_DURATION = 1.0f;   // what it lasts instead in automatic play
+    static constexpr float kLIMITED_DURATION = -1.0f;   // an effect that lasts until the player taps
+    static constexpr float kDEFAULT_DURATION = 1.0f;    // what it lasts instead in automatic play
     static constexpr float kTAP_CANCEL_PIXELS = 10.0f;  // a horizontal drag this long is not a tap
 
     // ---- records
@@ -79,17 +79,29 @@ public:
     // The picture layers go under the story camera (the node tagged "MainCamera"), whose zoom and
     // position move them and nothing else; the rest go under the UI root.
     template <class T>
-    void OnBackgroundEvent(const std::string& path) { Attach<T>(path, m_Background, StoryCameraNode()); }
+    void OnBackgroundEvent(const std::string& path) {
+        Attach<T>(path, m_Background, StoryCameraNode());
+    }
     template <class T>
-    void OnCharacterEvent(const std::string& path) { Attach<T>(path, m_Character, StoryCameraNode()); }
+    void OnCharacterEvent(const std::string& path) {
+        Attach<T>(path, m_Character, StoryCameraNode());
+    }
     template <class T>
-    void OnScreenEffectEvent(const std::string& path) { Attach<T>(path, m_ScreenEffect, StoryCameraNode()); }
+    void OnScreenEffectEvent(const std::string& path) {
+        Attach<T>(path, m_ScreenEffect, StoryCameraNode());
+    }
     template <class T>
-    void OnIllustEvent(const std::string& path) { Attach<T>(path, m_Illust, StoryCameraNode()); }
+    void OnIllustEvent(const std::string& path) {
+        Attach<T>(path, m_Illust, StoryCameraNode());
+    }
     template <class T>
-    void OnScriptEvent(const std::string& path) { Attach<T>(path, m_Script); }
+    void OnScriptEvent(const std::string& path) {
+        Attach<T>(path, m_Script);
+    }
     template <class T>
-    void OnChattingEvent(const std::string& path) { Attach<T>(path, m_Chatting); }
+    void OnChattingEvent(const std::string& path) {
+        Attach<T>(path, m_Chatting);
+    }
     template <class T>
     void OnSelectEvent(const std::string& path, std::vector<VNSelectData> list) {
         m_ListOfSelectData.clear();
@@ -103,7 +115,9 @@ public:
         m_ListOfInferenceData = std::move(list);
     }
     template <class T>
-    void OnRewardEvent(const std::string& path) { Attach<T>(path, m_Reward); }
+    void OnRewardEvent(const std::string& path) {
+        Attach<T>(path, m_Reward);
+    }
     template <class T>
     void OnDebug(const std::string& path) {
         GameManager::Instance()->Push<T>(path);
@@ -209,8 +223,8 @@ protected:
     // What a tap does: finishes the running directions, or goes on to the next record.
     void ReadOn();
 
-    std::vector<VNStoryData> m_ListOfStoryData;        // the episode's records
-    std::vector<VNSelectData> m_ListOfSelectData;      // every choice option
+    std::vector<VNStoryData> m_ListOfStoryData;          // the episode's records
+    std::vector<VNSelectData> m_ListOfSelectData;        // every choice option
     std::vector<VNInferenceData> m_ListOfInferenceData;  // every guessing-game hot spot
     Ref<UIBaseBackground> m_Background;
     Ref<UIBaseCharacter> m_Character;
@@ -235,10 +249,10 @@ protected:
     VNTools::kRESOURCE_PATH m_ResourcePath = VNTools::kRESOURCE_PATH::AseetBundle;  // the resource mode
 
 private:
-    std::unordered_map<int, size_t> m_IndexOf;       // INDEX -> position of its first record
-    int m_LastIndex = 0;                             // greatest INDEX
-    uint64_t m_ChainId = 0;                          // number of the current hand-over chain
-    std::unique_ptr<VNStoryData> m_Merged;           // the record built by Skip or PlayFollowing
+    std::unordered_map<int, size_t> m_IndexOf;  // INDEX -> position of its first record
+    int m_LastIndex = 0;                        // greatest INDEX
+    uint64_t m_ChainId = 0;                     // number of the current hand-over chain
+    std::unique_ptr<VNStoryData> m_Merged;      // the record built by Skip or PlayFollowing
 };
 
 }  // namespace Quillmoth

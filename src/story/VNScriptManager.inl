@@ -189,8 +189,10 @@ void VNScriptManager<TClass>::UpdateData(VNStoryData& data, bool isSkip) {
     if (d->SELECT.GROUP_CODE != 0) m_State = kSTATE::Select;
     auto E = ChainStep(chain, [this, d] { UpdateAfterScript(*d); });
     auto D = ChainStep(chain, [this, d, isSkip, E] {
-        if (m_ScriptType == kSCRIPT_TYPE::Chatting) UpdateChatting(d->SCRIPT, E);
-        else if (m_ScriptType == kSCRIPT_TYPE::Script) UpdateScript(d->SCRIPT, isSkip, E);
+        if (m_ScriptType == kSCRIPT_TYPE::Chatting)
+            UpdateChatting(d->SCRIPT, E);
+        else if (m_ScriptType == kSCRIPT_TYPE::Script)
+            UpdateScript(d->SCRIPT, isSkip, E);
     });
     auto C = ChainStep(chain, [this, d, D] { UpdateIllust(d->ILLUST, D); });
     auto B = ChainStep(chain, [this, d, C] {
@@ -216,7 +218,8 @@ void VNScriptManager<TClass>::PrefetchAhead(int index) {
     for (int k = 0; k < kPREFETCH_RECORDS; ++k) {
         const VNStoryData* d = TryGetStoryData(++next);
         if (branch != 0) {
-            while (d && d->SCRIPT.SELECT_TYPE != 0 && d->SCRIPT.SELECT_TYPE != branch) d = TryGetStoryData(++next);
+            while (d && d->SCRIPT.SELECT_TYPE != 0 && d->SCRIPT.SELECT_TYPE != branch)
+                d = TryGetStoryData(++next);
         }
         if (!d) break;
         branch = d->SCRIPT.SELECT_TYPE;
@@ -264,7 +267,8 @@ void VNScriptManager<TClass>::UpdateCharacter(std::vector<VNCharacterData>& list
 }
 
 template <class TClass>
-void VNScriptManager<TClass>::UpdateIllust(std::vector<VNIllustData>& list, std::function<void()> endCallback) {
+void VNScriptManager<TClass>::UpdateIllust(std::vector<VNIllustData>& list,
+                                           std::function<void()> endCallback) {
     UIBaseIllust* l = m_Illust.Get();
     if (!l) {
         if (endCallback) endCallback();
@@ -289,7 +293,8 @@ void VNScriptManager<TClass>::UpdateDebug(VNStoryData& data, std::function<void(
 }
 
 template <class TClass>
-void VNScriptManager<TClass>::UpdateScript(VNScriptData& data, bool isSkip, std::function<void()> endCallback) {
+void VNScriptManager<TClass>::UpdateScript(VNScriptData& data, bool isSkip,
+                                           std::function<void()> endCallback) {
     UIBaseScript* l = m_Script.Get();
     if (!l) {
         if (endCallback) endCallback();
@@ -425,7 +430,8 @@ void VNScriptManager<TClass>::Skip() {
     if (m_State == kSTATE::Select) return;
     VNStoryData* cur = TryGetStoryData(m_Index);
     if (m_Index >= m_LastIndex || !cur) return;
-    if (cur->ESCAPE != VNStoryData::kESCAPE::None || cur->INFERENCE.GROUP_CODE != 0 || !cur->REWARD.IsEmpty()) return;
+    if (cur->ESCAPE != VNStoryData::kESCAPE::None || cur->INFERENCE.GROUP_CODE != 0 || !cur->REWARD.IsEmpty())
+        return;
     const int startMark = cur->SCRIPT.SELECT_TYPE;
     auto acc = std::make_unique<VNStoryData>();
     while (m_EscapeType == VNStoryData::kESCAPE::None) {
@@ -461,7 +467,8 @@ void VNScriptManager<TClass>::Skip() {
             continue;
         }
         const bool ok = CheckFollowingData(*rec, *acc, true);
-        if (rec->INFERENCE.GROUP_CODE != 0 || !rec->REWARD.IsEmpty() || rec->SELECT.GROUP_CODE != 0 || !ok) break;
+        if (rec->INFERENCE.GROUP_CODE != 0 || !rec->REWARD.IsEmpty() || rec->SELECT.GROUP_CODE != 0 || !ok)
+            break;
     }
     m_Index = std::min(m_Index, m_LastIndex);
     m_Merged = std::move(acc);
@@ -471,7 +478,8 @@ void VNScriptManager<TClass>::Skip() {
 }
 
 template <class TClass>
-void VNScriptManager<TClass>::PlayFollowing(int index, const std::vector<int>* selectedGroups, kSCRIPT_TYPE type) {
+void VNScriptManager<TClass>::PlayFollowing(int index, const std::vector<int>* selectedGroups,
+                                            kSCRIPT_TYPE type) {
     m_EscapeType = VNStoryData::kESCAPE::None;
     m_Index = index;
     m_ScriptType = type;
@@ -491,7 +499,8 @@ void VNScriptManager<TClass>::PlayFollowing(int index, const std::vector<int>* s
         if (!selectedGroups || rec->SELECT.GROUP_CODE == 0) continue;
         for (const VNSelectData& option : m_ListOfSelectData) {
             if (option.GROUP_CODE != rec->SELECT.GROUP_CODE) continue;
-            if (std::find(selectedGroups->begin(), selectedGroups->end(), option.SELECT_INDEX) == selectedGroups->end()) {
+            if (std::find(selectedGroups->begin(), selectedGroups->end(), option.SELECT_INDEX) ==
+                selectedGroups->end()) {
                 continue;
             }
             int j = option.BUTTON_INDEX;

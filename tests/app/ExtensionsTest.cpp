@@ -31,8 +31,10 @@ struct FixedTimeZone {
         tzset();
     }
     ~FixedTimeZone() {
-        if (m_Had) setenv("TZ", m_Old.c_str(), 1);
-        else unsetenv("TZ");
+        if (m_Had)
+            setenv("TZ", m_Old.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 };
@@ -42,10 +44,11 @@ TEST(Util, IsValidTime) {
         int64_t st, cur, ed;
         bool valid;
     };
-    for (const Case& c : {Case{0, 123, 0, true}, Case{100, 99, 200, false}, Case{100, 150, 0, false},
-                          Case{0, 150, 200, true}, Case{100, 100, 200, true}, Case{100, 200, 200, true},
-                          Case{100, 201, 200, false}}) {
-        EXPECT_EQ(UtilManager::IsValidTime(c.st, c.cur, c.ed), c.valid) << c.st << " " << c.cur << " " << c.ed;
+    for (const Case& c :
+         {Case{0, 123, 0, true}, Case{100, 99, 200, false}, Case{100, 150, 0, false}, Case{0, 150, 200, true},
+          Case{100, 100, 200, true}, Case{100, 200, 200, true}, Case{100, 201, 200, false}}) {
+        EXPECT_EQ(UtilManager::IsValidTime(c.st, c.cur, c.ed), c.valid)
+            << c.st << " " << c.cur << " " << c.ed;
     }
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "AppFixture.h"
 #include "../platform/TestSupport.h"
+#include "AppFixture.h"
 
 using namespace Quillmoth;
 using Testing::AppFixture;
@@ -80,10 +80,10 @@ TEST_F(GameManagerTest, ScreenSizeRule) {
     };
     const Case cases[] = {
         {{720, 1280}, ScreenOrientation::Portrait, {1, 1}, {0, 0}},
-        {{1080, 1920}, ScreenOrientation::Portrait, {1, 1}, {0, 0}},            // exactly 9:16
-        {{1080, 2340}, ScreenOrientation::Portrait, {1, 1.21875f}, {0, 140}},   // the limit
-        {{1080, 2400}, ScreenOrientation::Portrait, {1, 1.21875f}, {0, 140}},   // clamped
-        {{1536, 2048}, ScreenOrientation::Portrait, {1.33333f, 1}, {0, 0}},     // tablet: no clamp
+        {{1080, 1920}, ScreenOrientation::Portrait, {1, 1}, {0, 0}},                   // exactly 9:16
+        {{1080, 2340}, ScreenOrientation::Portrait, {1, 1.21875f}, {0, 140}},          // the limit
+        {{1080, 2400}, ScreenOrientation::Portrait, {1, 1.21875f}, {0, 140}},          // clamped
+        {{1536, 2048}, ScreenOrientation::Portrait, {1.33333f, 1}, {0, 0}},            // tablet: no clamp
         {{2340, 1080}, ScreenOrientation::LandscapeLeft, {1.21875f, 1}, {78.75f, 0}},  // landscape, clamped
         {{1080, 2340}, ScreenOrientation::LandscapeLeft, {1, 1}, {0, 0}},
     };
@@ -142,9 +142,8 @@ TEST_F(GameManagerTest, PopDisposesThenChecksTheTopThenDestroysAtTheEndOfTheFram
     gm()->Push<TestBaseLayer>("L/Base");
     gm()->Push<TestOtherLayer>("L/Other", [&] { journal.push_back("callback"); });
     gm()->GetObject<TestOtherLayer>()->m_Journal = &journal;
-    GameManager::OnChangeTopLayer.Add([&](SLayer* top) {
-        journal.push_back(std::string("top:") + (top ? top->ClassName() : "none"));
-    });
+    GameManager::OnChangeTopLayer.Add(
+        [&](SLayer* top) { journal.push_back(std::string("top:") + (top ? top->ClassName() : "none")); });
     gm()->Pop<TestOtherLayer>();
     EXPECT_EQ(journal, (std::vector<std::string>{"dispose", "callback", "top:TestBaseLayer"}));
     EXPECT_FALSE(gm()->HasKey<TestOtherLayer>());

@@ -39,8 +39,8 @@ public:
 
 class OverlayFixture : public AppFixture {
 protected:
-    std::vector<std::string> m_Sounds;  // "CONFIRM", or "REWARD@SFX" for a sound of the SFX bundle
-    Node* m_Root = nullptr;             // the UI root
+    std::vector<std::string> m_Sounds;          // "CONFIRM", or "REWARD@SFX" for a sound of the SFX bundle
+    Node* m_Root = nullptr;                     // the UI root
     TestOverlayServices* m_Services = nullptr;  // installed for the test
 
     void SetUp() override {

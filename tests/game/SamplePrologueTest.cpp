@@ -44,7 +44,8 @@ protected:
     // Runs start-up to the title and touches it; the name popup asks first.
     void StartFromTheTitle() {
         UITitle* title = nullptr;
-        for (int i = 0; i < 30 && !(title = GameManager::Instance()->GetObject<UITitle>()); ++i) Frames(1);
+        for (int i = 0; i < 30 && !(title = GameManager::Instance()->GetObject<UITitle>()); ++i)
+            Frames(1);
         ASSERT_NE(title, nullptr) << "start-up reaches the title";
         Frames(5);
         TapAt({0, 0});
@@ -53,7 +54,8 @@ protected:
         // The yes/no question: "yes" is the popup's right-hand button; answered through the layer.
         Frames(2);
         ASSERT_TRUE(AnswerYes());
-        for (int i = 0; i < 10 && GameManager::Instance()->HasKey<UIInputName>(); ++i) Frames(1);
+        for (int i = 0; i < 10 && GameManager::Instance()->HasKey<UIInputName>(); ++i)
+            Frames(1);
         ASSERT_EQ(DataManager::Instance()->PrologueName, "Mina");
         ASSERT_TRUE(GameManager::Instance()->IsTop<UIStoryOption>()) << "the prologue started";
     }
@@ -74,7 +76,8 @@ protected:
     std::vector<int> PlayToTheEnd(size_t pick) {
         StoryManager* sm = StoryManager::Instance();
         std::vector<int> shown;
-        for (int frame = 0; frame < 20000 && (sm->IsPlay() || GameManager::Instance()->HasKey<UIFade>()); ++frame) {
+        for (int frame = 0; frame < 20000 && (sm->IsPlay() || GameManager::Instance()->HasKey<UIFade>());
+             ++frame) {
             const int index = sm->GetCurrentIndex();
             if (sm->IsPlay() && sm->TryGetStoryData(index) && (shown.empty() || shown.back() != index)) {
                 shown.push_back(index);
@@ -139,8 +142,10 @@ TEST_F(SamplePrologueTest, EachOptionOfTheChoiceLeadsThroughItsOwnBranch) {
         }
         const std::vector<int> shown = PlayToTheEnd(c.pick);
         auto has = [&](int i) { return std::find(shown.begin(), shown.end(), i) != shown.end(); };
-        for (int i : c.branch) EXPECT_TRUE(has(i)) << i;
-        for (int i : c.other) EXPECT_FALSE(has(i)) << i;
+        for (int i : c.branch)
+            EXPECT_TRUE(has(i)) << i;
+        for (int i : c.other)
+            EXPECT_FALSE(has(i)) << i;
         EXPECT_TRUE(has(37)) << "the branch rejoins the common part";
         EXPECT_FALSE(has(30) || has(33)) << "captions are not shown as lines";
         ASSERT_FALSE(shown.empty());

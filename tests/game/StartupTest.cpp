@@ -13,6 +13,7 @@
 #include "data/DataManager.h"
 #include "data/client/FirebaseManager.h"
 #include "game/GameOverlayServices.h"
+#include "game/GameSelectServices.h"
 #include "meta/AdjustManager.h"
 #include "meta/FacebookManager.h"
 #include "meta/PrivacyManager.h"
@@ -23,7 +24,6 @@
 #include "presentation/SoundManager.h"
 #include "presentation/StoryHost.h"
 #include "story/SelectServices.h"
-#include "game/GameSelectServices.h"
 #include "story/SelectSupport.h"
 #include "story/StoryManager.h"
 #include "story/StoryManagerHost.h"
@@ -91,7 +91,8 @@ TEST_F(StartupTest, RestartClearsLayersAndPoolsRereadsSettingsAndPushesTheTitleA
     PoolManager::Instance()->Pop<UIToast>();  // one toast in use
     // An open popup, whose buttons must not be run by the restart.
     int popupCallbacks = 0;
-    PopupManager::Instance()->ShowYesNo("Leave?", [&] { ++popupCallbacks; }, [&] { ++popupCallbacks; });
+    PopupManager::Instance()->ShowYesNo(
+        "Leave?", [&] { ++popupCallbacks; }, [&] { ++popupCallbacks; });
     ASSERT_TRUE(GameManager::Instance()->IsActivePopup());
     Ref<UIPopUp> openPopup;
     std::vector<UIPopUp*> popups;

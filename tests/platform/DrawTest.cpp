@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "platform/headless/HeadlessEngine.h"
 #include "platform/sdl/SdlCanvas.h"
 #include "platform/sprite.h"
-#include "TestSupport.h"
 
 using namespace Quillmoth;
 
@@ -256,8 +256,9 @@ TEST_F(DrawFixture, LargePicturesWithClearPartsDrawTheSameWhateverTheirPath) {
         bool mirrored;
         float alpha;
     };
-    for (const Case& c : {Case{{256, 256}, false, 1}, Case{{384, 384}, false, 1}, Case{{256, 256}, true, 1},
-                          Case{{256, 256}, false, 0.5f}, Case{{256, 256}, true, 0.5f}, Case{{384, 384}, true, 0.5f}}) {
+    for (const Case& c :
+         {Case{{256, 256}, false, 1}, Case{{384, 384}, false, 1}, Case{{256, 256}, true, 1},
+          Case{{256, 256}, false, 0.5f}, Case{{256, 256}, true, 0.5f}, Case{{384, 384}, true, 0.5f}}) {
         Node* n = root->CreateChild("pic");
         auto* t = n->AddComponent<TexturedWidget>();
         t->SetTexture(SilhouetteTexture());
@@ -271,8 +272,8 @@ TEST_F(DrawFixture, LargePicturesWithClearPartsDrawTheSameWhateverTheirPath) {
             const float dx = c.mirrored ? 256.0f - x : x;
             return At(h, {(dx - 128.0f) * k, (128.0f - y) * k});
         };
-        const std::string what = std::to_string(static_cast<int>(c.size.x)) + (c.mirrored ? " mirrored" : "") +
-                                 " at alpha " + std::to_string(c.alpha);
+        const std::string what = std::to_string(static_cast<int>(c.size.x)) +
+                                 (c.mirrored ? " mirrored" : "") + " at alpha " + std::to_string(c.alpha);
         const float red = 255.0f * c.alpha, under = 255.0f - red;  // opaque red over green
         EXPECT_EQ(at(60, 20).g, 255) << what << ": the clear half shows the background";
         EXPECT_NEAR(at(200, 20).r, red, 1) << what;
@@ -285,7 +286,8 @@ TEST_F(DrawFixture, LargePicturesWithClearPartsDrawTheSameWhateverTheirPath) {
         EXPECT_NEAR(band.g, 255.0f * (1 - bandAlpha), 3) << what;
         EXPECT_EQ(at(200, 200).g, 255) << what << ": the clear bottom";
         // No seam between tile rows inside the opaque part.
-        for (int y = 28; y <= 36; ++y) EXPECT_NEAR(at(200, static_cast<float>(y)).r, red, 1) << what << " row " << y;
+        for (int y = 28; y <= 36; ++y)
+            EXPECT_NEAR(at(200, static_cast<float>(y)).r, red, 1) << what << " row " << y;
         n->Destroy();
         h.Step();
     }
@@ -311,7 +313,8 @@ TEST_F(DrawFixture, AZoomedPictureFarPastTheScreenShowsTheRightPartInPlace) {
         EXPECT_EQ(right.b, mirrored ? 0 : 255) << mirrored;
         EXPECT_NEAR(edge.r, 128, 30) << mirrored;
         EXPECT_NEAR(edge.b, 128, 30) << mirrored;
-        for (Vec2 corner : {Vec2{-355, 635}, Vec2{355, -635}}) EXPECT_EQ(At(h, corner).g, 0) << "covered to the edges";
+        for (Vec2 corner : {Vec2{-355, 635}, Vec2{355, -635}})
+            EXPECT_EQ(At(h, corner).g, 0) << "covered to the edges";
         n->Destroy();
         h.Step();
     }
@@ -323,7 +326,8 @@ TEST(CanvasTriangles, LargeTurnedTrianglesDrawWithoutReadingOutsideThePicture) {
     auto canvas = SdlCanvas::OffScreen(720, 1280);
     ASSERT_TRUE(canvas);
     std::vector<uint8_t> px(640 * 1600 * 4);
-    for (size_t k = 0; k < px.size(); k += 4) px[k] = 200, px[k + 1] = 40, px[k + 2] = 90, px[k + 3] = 255;
+    for (size_t k = 0; k < px.size(); k += 4)
+        px[k] = 200, px[k + 1] = 40, px[k + 2] = 90, px[k + 3] = 255;
     auto tall = Texture::FromRGBA(640, 1600, px.data(), "tall");
     const Color white{1, 1, 1, 1};
     const CanvasVertex v[3] = {{{124.174f, 1279.99f}, {0.11126f, 0.88874f}, white},
@@ -366,7 +370,8 @@ TEST_F(DrawFixture, TintedSpritesFollowTheirTintAndTheirPicture) {
     // The picture changes: red becomes white on the left half.
     Texture* t = atlas->GetTexture().get();
     for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) t->SetPixel(x, y, {1, 1, 1, 1});
+        for (int x = 0; x < 32; ++x)
+            t->SetPixel(x, y, {1, 1, 1, 1});
     }
     t->Apply();
     s->SetColor({1.0f, 1.0f, 1.0f, 0.8f});
@@ -414,8 +419,10 @@ TEST_F(DrawFixture, RectanglesChangedInAPictureShowAfterTheirUpload) {
                 p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
             }
         }
-        if (wholeApply) page->Apply();
-        else page->ApplyRegion({x0, y0, w, hgt});
+        if (wholeApply)
+            page->Apply();
+        else
+            page->ApplyRegion({x0, y0, w, hgt});
     };
     // Texture point (x, y) of each copy, top-left origin.
     auto plainAt = [&](int x, int y) { return At(h, {-150.0f - 128 + x + 0.5f, 128.0f - y - 0.5f}); };
@@ -424,7 +431,8 @@ TEST_F(DrawFixture, RectanglesChangedInAPictureShowAfterTheirUpload) {
         int x, y, w, h;
         bool wholeApply;
     };
-    const Step steps[] = {{10, 10, 20, 20, false}, {100, 40, 30, 10, false}, {200, 200, 8, 8, true}, {40, 150, 12, 12, false}};
+    const Step steps[] = {
+        {10, 10, 20, 20, false}, {100, 40, 30, 10, false}, {200, 200, 8, 8, true}, {40, 150, 12, 12, false}};
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& st = steps[i];
         paint(st.x, st.y, st.w, st.h, st.wholeApply);
@@ -459,7 +467,8 @@ TEST(CanvasCopies, NeighboursAtFractionalPixelsMeetWithoutASeam) {
         for (int k = 0; k + 1 < 4; ++k) {
             const float x0 = edges[k], x1 = edges[k + 1];
             const Color c{1, 1, 1, 1};
-            const CanvasVertex v[4] = {{{x0, 8}, {0, 1}, c}, {{x0, 0}, {0, 0}, c}, {{x1, 0}, {1, 0}, c}, {{x1, 8}, {1, 1}, c}};
+            const CanvasVertex v[4] = {
+                {{x0, 8}, {0, 1}, c}, {{x0, 0}, {0, 0}, c}, {{x1, 0}, {1, 0}, c}, {{x1, 8}, {1, 1}, c}};
             const int idx[6] = {0, 1, 2, 0, 2, 3};
             canvas->DrawTriangles(tex, v, 4, idx, 6);
         }
@@ -603,7 +612,7 @@ TEST(TextureCache, StaysWithinItsBudgetAndKeepsWhatIsInUse) {
     cache.Put("c", make());
     EXPECT_EQ(cache.UsedBytes(), 3u * 64 * 64 * 4);
     // Loading past the budget evicts the least recently used free textures first.
-    cache.Load("b");  // b is now more recent than c
+    cache.Load("b");         // b is now more recent than c
     cache.Put("d", make());  // Put does not evict; Load does before decoding
     cache.ReleaseUnused();
     EXPECT_TRUE(cache.IsCached("a")) << "held by someone: kept";

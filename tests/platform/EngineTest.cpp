@@ -118,8 +118,8 @@ TEST(Engine, HeadlessDrawingReadsBackAndSavesAPNG) {
     SdlCanvas* c = h.GetCanvas();
     h.GetEngine().SetDrawHandler([c] {
         c->Clear({0, 0, 0, 1});
-        c->FillRect({-100, -100, 200, 200}, {1, 0, 0, 1});       // red square at the centre
-        c->FillRect({-100, -100, 100, 100}, {0, 0, 1, 0.5f});    // half-transparent blue quarter
+        c->FillRect({-100, -100, 200, 200}, {1, 0, 0, 1});     // red square at the centre
+        c->FillRect({-100, -100, 100, 100}, {0, 0, 1, 0.5f});  // half-transparent blue quarter
     });
     h.Step();
     uint8_t px[4];
@@ -151,8 +151,9 @@ TEST(Engine, CanvasMappingKeepsTheDesignScreenInsideAnyWindow) {
         float ppu;
         Vec2 visible;
     };
-    for (const Case& k : {Case{{720, 1280}, 1.0f, {720, 1280}}, Case{{1080, 2340}, 1.5f, {720, 1560}},
-                          Case{{1536, 2048}, 1.6f, {960, 1280}}, Case{{1280, 720}, 0.5625f, {2275.5555f, 1280}}}) {
+    for (const Case& k :
+         {Case{{720, 1280}, 1.0f, {720, 1280}}, Case{{1080, 2340}, 1.5f, {720, 1560}},
+          Case{{1536, 2048}, 1.6f, {960, 1280}}, Case{{1280, 720}, 0.5625f, {2275.5555f, 1280}}}) {
         FakeCanvas f;
         f.m_Size = k.size;
         EXPECT_FLOAT_EQ(f.PixelsPerUnit(), k.ppu);

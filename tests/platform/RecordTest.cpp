@@ -51,11 +51,12 @@ TEST(Record, WrongTypesKeepDefaultsAndAreReportedWithTheirField) {
         const char* json;
         const char* field;
     };
-    for (const Case& c : {Case{R"({"INDEX": "seven"})", "INDEX"}, Case{R"({"INDEX": 1.5})", "INDEX"},
-                          Case{R"({"INDEX": 99999999999})", "INDEX"}, Case{R"({"AUTO": "yes"})", "AUTO"},
-                          Case{R"({"SCRIPT": {}})", "SCRIPT"}, Case{R"({"CHARACTER": [{"FACE": "x"}]})", "CHARACTER[0].FACE"},
-                          Case{R"({"TAGS": 5})", "TAGS"}, Case{R"({"NAMES": {"a": "b"}})", "NAMES"},
-                          Case{R"({"MOOD": "Sleepy"})", "MOOD"}}) {
+    for (const Case& c :
+         {Case{R"({"INDEX": "seven"})", "INDEX"}, Case{R"({"INDEX": 1.5})", "INDEX"},
+          Case{R"({"INDEX": 99999999999})", "INDEX"}, Case{R"({"AUTO": "yes"})", "AUTO"},
+          Case{R"({"SCRIPT": {}})", "SCRIPT"}, Case{R"({"CHARACTER": [{"FACE": "x"}]})", "CHARACTER[0].FACE"},
+          Case{R"({"TAGS": 5})", "TAGS"}, Case{R"({"NAMES": {"a": "b"}})", "NAMES"},
+          Case{R"({"MOOD": "Sleepy"})", "MOOD"}}) {
         SCOPED_TRACE(c.json);
         RecordIssues issues;
         Step s;

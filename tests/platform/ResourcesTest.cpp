@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
 #include <stdlib.h>
+#include "TestSupport.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/headless/HeadlessEngine.h"
 #include "TestSupport.h"
+#include "platform/headless/HeadlessEngine.h"
 
 using namespace Quillmoth;
 using Testing::Recorder;
@@ -12,7 +12,8 @@ std::vector<std::string> Only(const std::vector<std::string>& j, const std::stri
     std::vector<std::string> out;
     for (auto& e : j) {
         const std::string tail = "." + hook;
-        if (e.size() >= tail.size() && e.compare(e.size() - tail.size(), tail.size(), tail) == 0) out.push_back(e);
+        if (e.size() >= tail.size() && e.compare(e.size() - tail.size(), tail.size(), tail) == 0)
+            out.push_back(e);
     }
     return out;
 }
@@ -25,8 +26,8 @@ TEST(Scene, LifeCycleHooksRunInOrderAcrossFrames) {
     EXPECT_EQ(j, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
     h.Step();
     h.Step();
-    EXPECT_EQ(j, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate", "a.Update",
-                                           "a.LateUpdate"}));
+    EXPECT_EQ(j, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate",
+                                           "a.Update", "a.LateUpdate"}));
     j.clear();
     n->Destroy();
     EXPECT_TRUE(j.empty()) << "destruction is deferred to the end of the frame";

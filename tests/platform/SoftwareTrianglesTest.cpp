@@ -21,7 +21,8 @@ struct Buffer {
     Buffer(int width, int height, uint32_t fill) : w(width), h(height), pitch(width + 2 * kGuard) {
         words.assign(static_cast<size_t>(pitch) * (height + 2 * kGuard), kGuardWord);
         for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) At(x, y) = fill;
+            for (int x = 0; x < w; ++x)
+                At(x, y) = fill;
         }
     }
     uint32_t& At(int x, int y) { return words[static_cast<size_t>(y + kGuard) * pitch + x + kGuard]; }
@@ -37,15 +38,27 @@ struct Buffer {
     }
 };
 
-int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
-int Alpha(uint32_t c) { return static_cast<int>(c >> 24); }
+int Red(uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+int Green(uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+int Blue(uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
+int Alpha(uint32_t c) {
+    return static_cast<int>(c >> 24);
+}
 
-CanvasVertex V(float x, float y, Color c = {1, 1, 1, 1}, float u = 0, float v = 0) { return {{x, y}, {u, v}, c}; }
+CanvasVertex V(float x, float y, Color c = {1, 1, 1, 1}, float u = 0, float v = 0) {
+    return {{x, y}, {u, v}, c};
+}
 
-void Draw(Buffer& b, const RasterPicture* pic, const std::vector<CanvasVertex>& vs, const std::vector<int>& idx) {
-    DrawSoftwareTriangles(b.Target(), pic, vs.data(), static_cast<int>(vs.size()), idx.data(), static_cast<int>(idx.size()));
+void Draw(Buffer& b, const RasterPicture* pic, const std::vector<CanvasVertex>& vs,
+          const std::vector<int>& idx) {
+    DrawSoftwareTriangles(b.Target(), pic, vs.data(), static_cast<int>(vs.size()), idx.data(),
+                          static_cast<int>(idx.size()));
 }
 
 }  // namespace
@@ -61,7 +74,8 @@ TEST(SoftwareTriangles, AFanOfTrianglesCoversEachPixelExactlyOnce) {
         vs.push_back(V(31.3f + 27.9f * std::cos(a), 30.7f + 26.1f * std::sin(a), {1, 1, 1, 0.5f}));
     }
     std::vector<int> idx;
-    for (int k = 0; k < kSpokes; ++k) idx.insert(idx.end(), {0, 1 + k, 1 + (k + 1) % kSpokes});
+    for (int k = 0; k < kSpokes; ++k)
+        idx.insert(idx.end(), {0, 1 + k, 1 + (k + 1) % kSpokes});
     Draw(b, nullptr, vs, idx);
     int covered = 0;
     for (int y = 0; y < 64; ++y) {
@@ -73,7 +87,8 @@ TEST(SoftwareTriangles, AFanOfTrianglesCoversEachPixelExactlyOnce) {
     }
     // About the area of the heptagon (0.5 * n * R^2 * sin(2 pi / n) with R about 27).
     EXPECT_NEAR(covered, 0.5 * kSpokes * 27.0 * 27.0 * std::sin(6.2831853 / kSpokes), 60);
-    for (int y = 22; y < 40; ++y) EXPECT_EQ(Red(b.At(31, y)), 128) << "the centre, row " << y;
+    for (int y = 22; y < 40; ++y)
+        EXPECT_EQ(Red(b.At(31, y)), 128) << "the centre, row " << y;
 }
 
 TEST(SoftwareTriangles, BlendsStraightAlphaOverTheTarget) {
@@ -98,7 +113,8 @@ TEST(SoftwareTriangles, BlendsStraightAlphaOverTheTarget) {
     };
     for (const Case& c : cases) {
         Buffer b(93, 4, c.background);
-        Draw(b, &pic, {V(0, 0, c.tint, 0, 0), V(93, 0, c.tint, 1, 0), V(93, 4, c.tint, 1, 1), V(0, 4, c.tint, 0, 1)},
+        Draw(b, &pic,
+             {V(0, 0, c.tint, 0, 0), V(93, 0, c.tint, 1, 0), V(93, 4, c.tint, 1, 1), V(0, 4, c.tint, 0, 1)},
              {0, 1, 2, 0, 2, 3});
         const uint32_t p = b.At(c.x, 2);
         EXPECT_NEAR(Red(p), c.r, 1) << c.what;
@@ -116,7 +132,8 @@ TEST(SoftwareTriangles, MagnifiedPicturesKeepSubTexelPrecision) {
     const RasterPicture pic{texels, 2, 1, true};
     Buffer b(200, 100, 0xFF000000u);
     const Color w{1, 1, 1, 1};
-    Draw(b, &pic, {V(0, 0, w, 0, 0), V(200, 0, w, 1, 0), V(200, 100, w, 1, 1), V(0, 100, w, 0, 1)}, {0, 1, 2, 0, 2, 3});
+    Draw(b, &pic, {V(0, 0, w, 0, 0), V(200, 0, w, 1, 0), V(200, 100, w, 1, 1), V(0, 100, w, 0, 1)},
+         {0, 1, 2, 0, 2, 3});
     for (int y : {3, 50, 97}) {
         for (int x = 40; x < 160; x += 9) {
             const double expected = std::clamp((x + 0.5 - 50.0) / 100.0, 0.0, 1.0) * 255.0;
@@ -127,7 +144,8 @@ TEST(SoftwareTriangles, MagnifiedPicturesKeepSubTexelPrecision) {
 
 TEST(SoftwareTriangles, VertexColoursAreInterpolated) {
     Buffer b(100, 10, 0xFF000000u);
-    Draw(b, nullptr, {V(0, 0, {1, 0, 0, 1}), V(100, 0, {0, 0, 1, 1}), V(100, 10, {0, 0, 1, 1}), V(0, 10, {1, 0, 0, 1})},
+    Draw(b, nullptr,
+         {V(0, 0, {1, 0, 0, 1}), V(100, 0, {0, 0, 1, 1}), V(100, 10, {0, 0, 1, 1}), V(0, 10, {1, 0, 0, 1})},
          {0, 1, 2, 0, 2, 3});
     for (int x : {0, 25, 50, 75, 99}) {
         const double t = (x + 0.5) / 100.0;
@@ -147,7 +165,10 @@ TEST(SoftwareTriangles, BadOrFarGeometryNeverWritesOutsideTheTarget) {
     };
     const Color c{1, 1, 1, 1};
     const std::vector<Case> cases = {
-        {"reaches far past every edge", {V(-1e7f, -1e7f, c), V(1e7f, -1e6f, c), V(0, 1e7f, c)}, {0, 1, 2}, true},
+        {"reaches far past every edge",
+         {V(-1e7f, -1e7f, c), V(1e7f, -1e6f, c), V(0, 1e7f, c)},
+         {0, 1, 2},
+         true},
         {"not a number", {V(nan, 0, c), V(10, 0, c), V(0, 10, c)}, {0, 1, 2}, false},
         {"infinite", {V(-inf, 0, c), V(10, 0, c), V(0, 10, c)}, {0, 1, 2}, false},
         {"indices outside the vertices", {V(0, 0, c), V(30, 0, c), V(0, 30, c)}, {0, 1, 7, -1, 0, 1}, false},
@@ -215,7 +236,8 @@ TEST(SoftwareCopy, PlacesMirrorsTintsAndBlendsEveryPixel) {
                 // Straight-alpha blend of the tinted source over the background (0x20, 0x40, 0x60).
                 const double a = c.alpha / 255.0 * c.tint.a;
                 const uint32_t p = b.At(3 + x, 4 + y);
-                EXPECT_NEAR(Red(p), sx * c.tint.r * a + 0x20 * (1 - a), 1.5) << c.what << " " << x << "," << y;
+                EXPECT_NEAR(Red(p), sx * c.tint.r * a + 0x20 * (1 - a), 1.5)
+                    << c.what << " " << x << "," << y;
                 EXPECT_NEAR(Green(p), sy * c.tint.g * a + 0x40 * (1 - a), 1.5) << c.what;
                 EXPECT_NEAR(Blue(p), 7 * c.tint.b * a + 0x60 * (1 - a), 1.5) << c.what;
             }
@@ -251,8 +273,10 @@ TEST(SoftwareCopy, IsCutToTheTargetAndToThePicture) {
         DrawSoftwareCopy(b.Target(), pic, c.srcX, c.srcY, c.w, c.h, c.dstX, c.dstY, c.flipX, false, white);
         EXPECT_TRUE(b.GuardIntact()) << c.what;
         const uint32_t p = b.At(c.probeX, c.probeY);
-        if (c.red < 0) EXPECT_EQ(p, 0xFFC8C8C8u) << c.what;
-        else EXPECT_EQ(Red(p), c.red) << c.what;
+        if (c.red < 0)
+            EXPECT_EQ(p, 0xFFC8C8C8u) << c.what;
+        else
+            EXPECT_EQ(Red(p), c.red) << c.what;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/headless/HeadlessEngine.h"
 #include "TestSupport.h"
+#include "platform/headless/HeadlessEngine.h"
 
 using namespace Quillmoth;
 
@@ -121,9 +121,7 @@ TEST(Tasks, HandleIsWrittenBeforeTheBodyRunsSoACallbackCanReplaceIt) {
     bool sawOwnHandle = false;
     std::function<void()> callback = [&] {
         // A callback inside the task starts the next task in the same slot.
-        f.host->StartTask(slot, [](void) -> Task {
-            co_await WaitSeconds(10);
-        }());
+        f.host->StartTask(slot, [](void) -> Task { co_await WaitSeconds(10); }());
     };
     f.host->StartTask(slot, [](TaskHandle* s, bool* saw, std::function<void()>* cb) -> Task {
         *saw = s->IsRunning();

@@ -14,7 +14,8 @@ namespace Quillmoth::Testing {
 // Appends "<name>.<hook>" to a shared journal for every life-cycle hook.
 class Recorder : public Component {
 public:
-    Recorder(std::vector<std::string>* journal, std::string name) : m_Journal(journal), m_Name(std::move(name)) {}
+    Recorder(std::vector<std::string>* journal, std::string name)
+        : m_Journal(journal), m_Name(std::move(name)) {}
     const char* ClassName() const override { return "Recorder"; }
     QM_CLONEABLE(Recorder)
 
@@ -38,12 +39,14 @@ private:
 class LogCapture {
 public:
     LogCapture() {
-        m_Old = Log::SetSink([this](LogLevel l, std::string_view t) { m_Lines.emplace_back(l, std::string(t)); });
+        m_Old =
+            Log::SetSink([this](LogLevel l, std::string_view t) { m_Lines.emplace_back(l, std::string(t)); });
     }
     ~LogCapture() { Log::SetSink(m_Old); }
     int Count(LogLevel level) const {
         int n = 0;
-        for (auto& [l, t] : m_Lines) n += (l == level);
+        for (auto& [l, t] : m_Lines)
+            n += (l == level);
         return n;
     }
     // The warning texts, in order.

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/texture.h"
 #include "TestSupport.h"
+#include "platform/texture.h"
 
 using namespace Quillmoth;
 namespace fs = std::filesystem;
@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Three pictures of one size (the budget arithmetic below counts them alike).
-const char* kBackgrounds[] = {"Textures/BG/bg_rooftop_night", "Textures/BG/bg_library", "Textures/BG/bg_street_dusk"};
+const char* kBackgrounds[] = {"Textures/BG/bg_rooftop_night", "Textures/BG/bg_library",
+                              "Textures/BG/bg_street_dusk"};
 
 // The sample pictures, and a folder of this test's own for broken files.
 struct PrefetchFixture : ::testing::Test {
@@ -45,7 +46,8 @@ struct PrefetchFixture : ::testing::Test {
 
 TEST_F(PrefetchFixture, APrefetchedPictureLoadsAsThePlainOneAndOnlyOnce) {
     TextureCache cache(*res);
-    for (const char* path : kBackgrounds) cache.Prefetch(path);
+    for (const char* path : kBackgrounds)
+        cache.Prefetch(path);
     cache.Prefetch(kBackgrounds[0]);  // asked again while on its way: nothing more
     // The last one asked for is waited for; the pixels are those of a plain decode.
     TexturePtr t = cache.Load(kBackgrounds[2]);
@@ -99,7 +101,8 @@ TEST_F(PrefetchFixture, FailuresAreReportedByTheLoadThatAsksAsBefore) {
         EXPECT_EQ(cache.Load("Textures/BG/no_such_picture"), nullptr);
         EXPECT_EQ(log.Count(LogLevel::Warning), 2) << "each bad picture warns once, when it is asked for";
         // Pictures still queued when the cache goes: the worker stops without them.
-        for (const char* path : kBackgrounds) cache.Prefetch(path);
+        for (const char* path : kBackgrounds)
+            cache.Prefetch(path);
     }
 }
 

@@ -88,7 +88,8 @@ TEST_F(SoundManagerTest, BuiltInAndBundleLoadsOfOneKeyShareTheCacheEntry) {
 TEST_F(SoundManagerTest, AFailedFirstLoadStaysSilentForBothSourcesUntilClear) {
     // Bundles in use (the server setting) but none open.
     const std::string server = R"({"m_BundleType": 1})";
-    Testing::WriteBytes(m_Folder / "Settings/AssetBundleSetting.json", std::vector<uint8_t>(server.begin(), server.end()));
+    Testing::WriteBytes(m_Folder / "Settings/AssetBundleSetting.json",
+                        std::vector<uint8_t>(server.begin(), server.end()));
     AssetBundleSetting::Reset();
     Testing::LogCapture log;
     SoundManager* s = Sound();

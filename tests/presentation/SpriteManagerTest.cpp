@@ -125,9 +125,7 @@ protected:
         AssetBundleSetting::Reset();
         StoryManager::Instance()->SetResourcePath(VNTools::kRESOURCE_PATH::ResourcesFolder);
     }
-    void TearDown() override {
-        SpriteManager::DisposeInstance();
-    }
+    void TearDown() override { SpriteManager::DisposeInstance(); }
     TexturePtr Picture(const std::string& path, int w, int h) {
         std::vector<uint8_t> px(static_cast<size_t>(w * h * 4), 200);
         TexturePtr t = Texture::FromRGBA(w, h, px.data(), path);

@@ -196,7 +196,8 @@ TEST_F(IllustStoryTest, TheStepAfterAVideoStartsFromTheVideosCallback) {
     ASSERT_EQ(m_Layer->Slots().size(), 1u);
     EXPECT_TRUE(m_Layer->GetNode()->ActiveSelf());
     EXPECT_TRUE(m_Layer->IsEnableDirection());
-    for (int i = 0; i < 10 && second == 0; ++i) Next();
+    for (int i = 0; i < 10 && second == 0; ++i)
+        Next();
     EXPECT_EQ(second, 1);
     EXPECT_EQ(m_Layer->Slots().size(), 1u);
     EXPECT_TRUE(SlotAt(0)->GetNode()->ActiveInHierarchy());

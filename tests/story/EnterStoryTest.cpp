@@ -116,8 +116,10 @@ TEST_F(EnterStoryTest, TheLocalPrologueIsTheFirstPrologueRowAndStartsWithTheOpti
     EXPECT_FALSE(sm->IsReplay());
     EXPECT_TRUE(GameManager::Instance()->IsTop<UIStoryOption>());
     EXPECT_EQ(sm->GetCurrentIndex(), 1);
-    EXPECT_EQ(SoundManager::Instance()->CurrentBGM(), "THEME") << "the intro stopped, the episode's music plays";
-    for (const auto& [index, line] : UILog::Lines()) EXPECT_NE(index, 99) << "the log was emptied on entering";
+    EXPECT_EQ(SoundManager::Instance()->CurrentBGM(), "THEME")
+        << "the intro stopped, the episode's music plays";
+    for (const auto& [index, line] : UILog::Lines())
+        EXPECT_NE(index, 99) << "the log was emptied on entering";
     Tap();
     EXPECT_EQ(sm->GetCurrentIndex(), 2) << "taps reach the story through the option bar";
 }
@@ -144,7 +146,8 @@ TEST_F(EnterStoryTest, FinishingTheLocalPrologueFadesOutRemembersThePlaceAndPlay
     Tap();  // a tap during the fade is not the story's, and a second finish is ignored
     sm->FinishEpisode(VNStoryData::kESCAPE::None, false);
     EXPECT_EQ(leaves, 0);
-    for (int i = 0; i < 100 && GameManager::Instance()->HasKey<UIFade>(); ++i) m_Headless->Step(0.05);
+    for (int i = 0; i < 100 && GameManager::Instance()->HasKey<UIFade>(); ++i)
+        m_Headless->Step(0.05);
     EXPECT_FALSE(GameManager::Instance()->HasKey<UIFade>());
     EXPECT_FALSE(GameManager::Instance()->HasKey<UIStoryOption>());
     EXPECT_FALSE(sm->IsPlay());
@@ -169,8 +172,8 @@ TEST_F(EnterStoryTest, APrologueMarkerIsPassedOverWhenThePrologueComesFromTheBun
 }
 
 TEST_F(EnterStoryTest, AMissingEpisodeFileGivesNoRecordsAndTheFirstTapLeaves) {
-    sm->SetListOfDirectionData(ReadDirectionTable(
-        R"([{"INDEX": 1, "DIRECTION_FILE": "ABSENT", "TYPE": 0}])", "dirs"));
+    sm->SetListOfDirectionData(
+        ReadDirectionTable(R"([{"INDEX": 1, "DIRECTION_FILE": "ABSENT", "TYPE": 0}])", "dirs"));
     LogCapture log;
     ASSERT_TRUE(sm->EnterLocalStory());
     EXPECT_TRUE(sm->ListOfStoryData().empty());

@@ -101,24 +101,28 @@ TEST_F(LocalPrologueTest, PlayedByTapsThroughAChoiceToTheEndAndTheIntroMusic) {
     EXPECT_TRUE(Choice()->Buttons().empty()) << "the buttons went back to the pool";
     while (sm->IsPlay() && !GameManager::Instance()->HasKey<UIFade>()) {
         ASSERT_TRUE(TapToNextRecord()) << "stuck at record " << sm->GetCurrentIndex();
-        if (sm->GetCurrentIndex() != seen.back() && sm->TryGetStoryData(sm->GetCurrentIndex())) seen.push_back(sm->GetCurrentIndex());
+        if (sm->GetCurrentIndex() != seen.back() && sm->TryGetStoryData(sm->GetCurrentIndex()))
+            seen.push_back(sm->GetCurrentIndex());
         ASSERT_LT(seen.size(), 10u);
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 7, 8})) << "the other option's branch is passed over";
     // The story log holds what was shown, in order, without the other branch.
     std::vector<int> logged;
-    for (const auto& [index, line] : UILog::Lines()) logged.push_back(index);
+    for (const auto& [index, line] : UILog::Lines())
+        logged.push_back(index);
     EXPECT_EQ(logged, (std::vector<int>{1, 2, 4, 7, 8}));
     // The fade runs, then the episode is left and the intro music plays.
     ASSERT_TRUE(GameManager::Instance()->HasKey<UIFade>());
-    for (int i = 0; i < 200 && GameManager::Instance()->HasKey<UIFade>(); ++i) m_Headless->Step(1.0 / 30);
+    for (int i = 0; i < 200 && GameManager::Instance()->HasKey<UIFade>(); ++i)
+        m_Headless->Step(1.0 / 30);
     EXPECT_FALSE(GameManager::Instance()->HasKey<UIFade>());
     EXPECT_FALSE(GameManager::Instance()->HasKey<UIStoryOption>());
     EXPECT_FALSE(sm->IsPlay());
     EXPECT_EQ(SoundManager::Instance()->CurrentBGM(), "INTRO");
     for (const auto& [level, line] : m_Log.m_Lines) {
         // The story atlas is drawn with the sample art; nothing else may be missing.
-        if (level == LogLevel::Warning && line.find("Atlas/Story") == std::string::npos) ADD_FAILURE() << line;
+        if (level == LogLevel::Warning && line.find("Atlas/Story") == std::string::npos)
+            ADD_FAILURE() << line;
     }
 }
 
@@ -132,7 +136,8 @@ TEST_F(LocalPrologueTest, AtItsEndMarkerASignSaysThePrologueIsOverAndThatAutomat
     m_Headless->StepFrames(3);
     EXPECT_EQ(sm->EndSign(), nullptr) << "no sign before the end";
     sm->SetAuto(kAUTO::Fast);
-    for (int i = 0; i < 600 && sm->Auto() != kAUTO::None; ++i) m_Headless->Step();
+    for (int i = 0; i < 600 && sm->Auto() != kAUTO::None; ++i)
+        m_Headless->Step();
     ASSERT_EQ(sm->Auto(), kAUTO::None) << "automatic play stops at the end marker";
     m_Headless->Step();
     EXPECT_EQ(sm->GetCurrentIndex(), 2);
@@ -201,7 +206,8 @@ TEST_F(LocalPrologueTest, ThePicturesOfTheRecordsAheadAreDecodedWhileOneIsRead) 
     cache.ReleaseUnused();
     EXPECT_FALSE(ahead(8));
     for (const auto& [level, line] : m_Log.m_Lines) {
-        if (level == LogLevel::Warning && line.find("Atlas/Story") == std::string::npos) ADD_FAILURE() << line;
+        if (level == LogLevel::Warning && line.find("Atlas/Story") == std::string::npos)
+            ADD_FAILURE() << line;
     }
 }
 

@@ -52,7 +52,8 @@ protected:
         this->StartTask(this->m_Coroutine, Run(m_Frames));
     }
     Task Run(int frames) {
-        for (int i = 0; i < frames; ++i) co_await WaitFrame();
+        for (int i = 0; i < frames; ++i)
+            co_await WaitFrame();
         this->EndDirection();
     }
 };

@@ -87,7 +87,8 @@ protected:
     // 15-16, common part from 17.
     void LoadBranchEpisode() {
         std::vector<VNStoryData> list;
-        for (int i = 1; i <= 9; ++i) list.push_back(Rec(i, "r" + std::to_string(i)));
+        for (int i = 1; i <= 9; ++i)
+            list.push_back(Rec(i, "r" + std::to_string(i)));
         VNStoryData choice = Rec(10, "choose");
         choice.SELECT.GROUP_CODE = 5;
         list.push_back(choice);
@@ -186,8 +187,10 @@ TEST_F(PlayerTest, BranchExampleTakingEitherOption) {
         const auto chosen = std::find(lines.begin(), lines.end(), "line:choose");
         ASSERT_NE(chosen, lines.end());
         const std::vector<std::string> after(chosen + 1, lines.end());
-        if (option == 0) EXPECT_EQ(after, (std::vector<std::string>{"line:A1", "line:A2", "line:common"}));
-        else EXPECT_EQ(after, (std::vector<std::string>{"line:B1", "line:B2", "line:common"}));
+        if (option == 0)
+            EXPECT_EQ(after, (std::vector<std::string>{"line:A1", "line:A2", "line:common"}));
+        else
+            EXPECT_EQ(after, (std::vector<std::string>{"line:B1", "line:B2", "line:common"}));
         EXPECT_EQ(p->State(), TestPlayer::kSTATE::Talk);
     }
 }
@@ -346,8 +349,8 @@ TEST_F(PlayerTest, ResumingWithTakenOptionsMergesOnlyTheTakenBranch) {
     const std::vector<int> taken{502};
     p->PlayFollowing(17, &taken, TestPlayer::kSCRIPT_TYPE::Script);
     // Records 1 to 10, then the taken branch 15 and 16 (not its caption), then 17.
-    const std::vector<std::string> expect{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9",
-                                          "choose", "B1", "B2", "common"};
+    const std::vector<std::string> expect{"r1", "r2", "r3",     "r4", "r5", "r6",    "r7",
+                                          "r8", "r9", "choose", "B1", "B2", "common"};
     EXPECT_EQ(p->m_Merged, expect);
     EXPECT_EQ(j.front(), "bg:BG_B") << "the last background named on the way";
     EXPECT_EQ(Lines().back(), "line:common");

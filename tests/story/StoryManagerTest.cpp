@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/AppFixture.h"
-#include "platform/SoundFiles.h"
 #include "RecordingLayers.h"
+#include "app/AppFixture.h"
 #include "app/UIFade.h"
 #include "data/DataManager.h"
+#include "platform/SoundFiles.h"
 #include "presentation/SoundManager.h"
 #include "story/StoryManager.h"
 #include "story/UILog.h"
@@ -26,7 +26,8 @@ protected:
         AppFixture::SetUp();
         WriteLayer("L/Option", "UIStoryOption", 50);
         WriteLayer("L/Fade", "UIFade", 100);
-        for (const char* name : {"Sounds/BGM/THEME.wav", "Sounds/BGM/NIGHT.wav", "Sounds/SFX/DOOR.wav", "DOOR.wav"}) {
+        for (const char* name :
+             {"Sounds/BGM/THEME.wav", "Sounds/BGM/NIGHT.wav", "Sounds/SFX/DOOR.wav", "DOOR.wav"}) {
             const auto bytes = MakeWav(0.5);
             Write(name, std::string(bytes.begin(), bytes.end()));
         }
@@ -122,7 +123,8 @@ TEST_F(StoryManagerTest, MusicFadesOutOverTwoSecondsAndANewNameStopsTheFade) {
     // 0.8 * t / 2 with t = 1.75, 1.5, ... 0, -0.25; then t < 0 ends: stopped, volume back to the setting.
     // Frame 9 would compute 0.8 * -0.25 / 2: clamped to 0; frame 10 finds t below 0 and finishes.
     const std::vector<float> expect{0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f, 0.0f, 0.8f};
-    for (size_t i = 0; i < expect.size(); ++i) EXPECT_NEAR(volumes[i], expect[i], 1e-4) << "frame " << i + 1;
+    for (size_t i = 0; i < expect.size(); ++i)
+        EXPECT_NEAR(volumes[i], expect[i], 1e-4) << "frame " << i + 1;
     EXPECT_FALSE(sound->IsPlayingBGM());
     EXPECT_FALSE(sm->IsFadingBGM());
     // A fade interrupted by a new name: stopped at once, volume restored, the new music plays.
@@ -161,7 +163,8 @@ TEST_F(StoryManagerTest, AStoryEffectFadesWithItsSettingAndEndsStoppedAtTheSetti
 
 TEST_F(StoryManagerTest, MergedLinesCarryTheUserNameAndGoToTheLogOnce) {
     DataManager::Instance()->PrologueName = "Amy";
-    std::vector<VNStoryData> list{Rec(1, "Hello {0}!"), Rec(2, "Braces {x} and {1} stay, {0}."), Rec(3, "end")};
+    std::vector<VNStoryData> list{Rec(1, "Hello {0}!"), Rec(2, "Braces {x} and {1} stay, {0}."),
+                                  Rec(3, "end")};
     sm->SetListOfStoryData(list);
     GameManager::Instance()->Push<UIStoryOption>("L/Option");
     sm->Play(StoryManager::kSCRIPT_TYPE::Script);
@@ -169,9 +172,11 @@ TEST_F(StoryManagerTest, MergedLinesCarryTheUserNameAndGoToTheLogOnce) {
     ASSERT_GE(UILog::Lines().size(), 2u);
     EXPECT_EQ(UILog::Lines()[0].second.ENGLISH, "Braces {x} and {1} stay, Amy.");
     EXPECT_EQ(UILog::Lines()[0].first, 2);
-    EXPECT_EQ(sm->TryGetStoryData(2)->SCRIPT.ENGLISH, "Braces {x} and {1} stay, {0}.") << "the episode keeps it";
+    EXPECT_EQ(sm->TryGetStoryData(2)->SCRIPT.ENGLISH, "Braces {x} and {1} stay, {0}.")
+        << "the episode keeps it";
     UILog::AddLog(2, VNScriptData{});
-    EXPECT_EQ(UILog::Lines()[0].second.ENGLISH, "Braces {x} and {1} stay, Amy.") << "the first line of an index stays";
+    EXPECT_EQ(UILog::Lines()[0].second.ENGLISH, "Braces {x} and {1} stay, Amy.")
+        << "the first line of an index stays";
 }
 
 TEST_F(StoryManagerTest, LinesByLanguage) {

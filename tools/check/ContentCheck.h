@@ -176,9 +176,9 @@ private:
     std::map<std::string, std::optional<float>> m_BackgroundWidths;  // by background name
     std::set<std::string> m_StretchBackgrounds;                      // the background layer's stretch list
 
-    std::set<std::string> m_EpisodesRead;      // direction names of the episodes checked
-    std::set<int> m_GroupsAsked;               // choice groups some episode asks
-    std::map<int, std::string> m_NeededTexts;  // text code -> its first use, for the report
+    std::set<std::string> m_EpisodesRead;                     // direction names of the episodes checked
+    std::set<int> m_GroupsAsked;                              // choice groups some episode asks
+    std::map<int, std::string> m_NeededTexts;                 // text code -> its first use, for the report
     std::map<std::string, std::vector<int>> m_EpisodeGroups;  // episode name -> its choice groups
 };
 

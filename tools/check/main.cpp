@@ -57,9 +57,10 @@ int main(int argc, char** argv) {
     }
     if (!quiet) {
         const ContentCheckSummary& s = check.Summary();
-        std::printf("quillmoth-check: %d episodes (%d records), %d directions, %d options, %d texts, "
-                    "%d table rows: ",
-                    s.episodes, s.records, s.directions, s.options, s.texts, s.tableRows);
+        std::printf(
+            "quillmoth-check: %d episodes (%d records), %d directions, %d options, %d texts, "
+            "%d table rows: ",
+            s.episodes, s.records, s.directions, s.options, s.texts, s.tableRows);
         if (findings.empty()) {
             std::printf("no problems\n");
         } else {

@@ -75,8 +75,9 @@ protected:
             Node* n = GetNode()->CreateChild("tap");
             n->SetLocalPosition(d);
             const float hue = e.GetRandom().Value();
-            n->AddComponent<DemoBox>(Vec2{e.GetRandom().Range(-200.0f, 200.0f), e.GetRandom().Range(-200.0f, 200.0f)},
-                                     Color{hue, 1.0f - hue, 0.6f, 0.85f}, 60.0f);
+            n->AddComponent<DemoBox>(
+                Vec2{e.GetRandom().Range(-200.0f, 200.0f), e.GetRandom().Range(-200.0f, 200.0f)},
+                Color{hue, 1.0f - hue, 0.6f, 0.85f}, 60.0f);
         }
     }
 
@@ -90,7 +91,9 @@ Node* BuildDemoScene(Engine& engine, Canvas* canvas) {
     Scene& scene = engine.GetScene();
     Node* root = scene.CreateNode("Demo");
     root->AddComponent<DemoController>(canvas);
-    const Color colours[] = {{0.95f, 0.55f, 0.45f, 0.9f}, {0.45f, 0.7f, 0.95f, 0.9f}, {0.6f, 0.9f, 0.55f, 0.9f},
+    const Color colours[] = {{0.95f, 0.55f, 0.45f, 0.9f},
+                             {0.45f, 0.7f, 0.95f, 0.9f},
+                             {0.6f, 0.9f, 0.55f, 0.9f},
                              {0.95f, 0.85f, 0.4f, 0.9f}};
     for (int i = 0; i < 4; ++i) {
         Node* n = root->CreateChild("box" + std::to_string(i));

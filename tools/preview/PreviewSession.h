@@ -36,19 +36,19 @@ class StoryManager;
 
 // The command line of quillmoth-preview.
 struct PreviewOptions {
-    bool headless = false;         // run without a window
-    double dt = 1.0 / 60.0;        // seconds per frame, headless
-    int tapEvery = 30;             // frames between taps, headless (at least 2: a tap takes two frames)
-    long maxFrames = 20000;        // headless frame limit
-    int stuckTaps = 50;            // taps in a row that change nothing before the run gives up
-    std::string shotsDir;          // where PNG frames go; "" for none
-    bool shotEveryRecord = false;  // one frame per record instead of one per tap
-    std::string resources;         // a writer's resource folder searched before the built-in one
-    std::string language;          // language to read the lines in ("English"); "" for the device's
+    bool headless = false;            // run without a window
+    double dt = 1.0 / 60.0;           // seconds per frame, headless
+    int tapEvery = 30;                // frames between taps, headless (at least 2: a tap takes two frames)
+    long maxFrames = 20000;           // headless frame limit
+    int stuckTaps = 50;               // taps in a row that change nothing before the run gives up
+    std::string shotsDir;             // where PNG frames go; "" for none
+    bool shotEveryRecord = false;     // one frame per record instead of one per tap
+    std::string resources;            // a writer's resource folder searched before the built-in one
+    std::string language;             // language to read the lines in ("English"); "" for the device's
     std::string playerName = "Alex";  // the name lines call the player by ("{0}")
-    int from = 1;                  // INDEX of the record the episode starts at
-    std::string episode;           // the episode: a file path, or a name under Scripts/Story/
-    bool help = false;             // --help was asked: print the usage and leave
+    int from = 1;                     // INDEX of the record the episode starts at
+    std::string episode;              // the episode: a file path, or a name under Scripts/Story/
+    bool help = false;                // --help was asked: print the usage and leave
 };
 
 // Reads the command line; false with `error` set when it does not make a run (false with no error
@@ -58,8 +58,8 @@ extern const char* const kPreviewUsage;
 
 // An episode file read and checked for the preview.
 struct EpisodeText {
-    std::vector<VNStoryData> records;     // in file order
-    std::string error;                    // why the file cannot be previewed; "" when it can
+    std::vector<VNStoryData> records;      // in file order
+    std::string error;                     // why the file cannot be previewed; "" when it can
     std::vector<ContentFinding> findings;  // the reader's field problems, in the tools' shared format
 };
 // Reads an episode file from disk with the game's reader. A file that is missing, empty, not JSON

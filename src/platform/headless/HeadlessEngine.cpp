@@ -31,13 +31,15 @@ void HeadlessEngine::Step(double seconds) {
 }
 
 void HeadlessEngine::StepFrames(int count, double seconds) {
-    for (int i = 0; i < count; ++i) Step(seconds);
+    for (int i = 0; i < count; ++i)
+        Step(seconds);
 }
 
 void HeadlessEngine::RunFor(double totalSeconds, double frameSeconds) {
     if (frameSeconds <= 0.0) return;
     const long frames = std::lround(totalSeconds / frameSeconds);
-    for (long i = 0; i < frames; ++i) Step(frameSeconds);
+    for (long i = 0; i < frames; ++i)
+        Step(frameSeconds);
 }
 
 void HeadlessEngine::Tap(Vec2 pixels) {

@@ -68,13 +68,13 @@ public:
     bool SaveFrame(const std::string& pngPath);
 
 private:
-    std::unique_ptr<Engine> m_Engine;       // the engine driven here
-    HeadlessDevice* m_Device = nullptr;     // the engine's device
-    std::unique_ptr<SdlCanvas> m_Canvas;    // off-screen canvas, once drawing is enabled
-    UIRenderer m_Renderer;                  // draws the scene's widgets
-    Vec2 m_ScreenPixels;                    // virtual screen size
-    bool m_TapUpPending = false;            // a Tap's release goes out after the next frame
-    Vec2 m_TapPosition;                     // where that release happens
+    std::unique_ptr<Engine> m_Engine;     // the engine driven here
+    HeadlessDevice* m_Device = nullptr;   // the engine's device
+    std::unique_ptr<SdlCanvas> m_Canvas;  // off-screen canvas, once drawing is enabled
+    UIRenderer m_Renderer;                // draws the scene's widgets
+    Vec2 m_ScreenPixels;                  // virtual screen size
+    bool m_TapUpPending = false;          // a Tap's release goes out after the next frame
+    Vec2 m_TapPosition;                   // where that release happens
 };
 
 }  // namespace Quillmoth

@@ -15,16 +15,28 @@ namespace {
 
 std::optional<Key> KeyFromSdl(SDL_Keycode k) {
     switch (k) {
-        case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Back;
-        case SDLK_SPACE: return Key::Space;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_BACKSPACE: return Key::Backspace;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        default: break;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Back;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        default:
+            break;
     }
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
@@ -74,7 +86,8 @@ SdlApp::SdlApp(std::string title, EngineConfig config) {
         return;
     }
     if (config.randomSeed == EngineConfig{}.randomSeed) {
-        config.randomSeed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        config.randomSeed =
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     }
     auto device = std::make_unique<DesktopDevice>();
     device->SetScreenSizePixels(m_Canvas->SizePixels());
@@ -106,9 +119,12 @@ void SdlApp::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: m_Engine->Quit(); break;
+            case SDL_QUIT:
+                m_Engine->Quit();
+                break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) in.QueueTouchDown(0, toPixels(e.button.x, e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    in.QueueTouchDown(0, toPixels(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.state & SDL_BUTTON_LMASK) in.QueueTouchMove(0, toPixels(e.motion.x, e.motion.y));
@@ -121,9 +137,12 @@ void SdlApp::PumpEvents() {
             case SDL_FINGERUP: {
                 const int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
                 const Vec2 p{e.tfinger.x * size.x, size.y - e.tfinger.y * size.y};
-                if (e.type == SDL_FINGERDOWN) in.QueueTouchDown(id, p);
-                else if (e.type == SDL_FINGERMOTION) in.QueueTouchMove(id, p);
-                else in.QueueTouchUp(id, p);
+                if (e.type == SDL_FINGERDOWN)
+                    in.QueueTouchDown(id, p);
+                else if (e.type == SDL_FINGERMOTION)
+                    in.QueueTouchMove(id, p);
+                else
+                    in.QueueTouchUp(id, p);
                 break;
             }
             case SDL_KEYDOWN:
@@ -145,7 +164,9 @@ void SdlApp::PumpEvents() {
                     in.QueueWheel(toPixels(static_cast<float>(mx), static_cast<float>(my)), notches);
                 break;
             }
-            case SDL_TEXTINPUT: in.QueueText(e.text.text); break;
+            case SDL_TEXTINPUT:
+                in.QueueText(e.text.text);
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_EXPOSED:
@@ -153,14 +174,26 @@ void SdlApp::PumpEvents() {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         m_Engine->RequestRedraw();
                         break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: m_Engine->SetFocus(true); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: m_Engine->SetFocus(false); break;
-                    case SDL_WINDOWEVENT_MINIMIZED: m_Minimised = true; m_Engine->SetFocus(false); break;
-                    case SDL_WINDOWEVENT_RESTORED: m_Minimised = false; m_Engine->SetFocus(true); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        m_Engine->SetFocus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        m_Engine->SetFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        m_Minimised = true;
+                        m_Engine->SetFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        m_Minimised = false;
+                        m_Engine->SetFocus(true);
+                        break;
+                    default:
+                        break;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -194,7 +227,10 @@ long SdlApp::Run(long maxFrames) {
         dt = std::min(dt, std::max(kMaxFrameSeconds, rested + kMaxFrameSeconds));
         if (m_Engine->GetDevice().KeepScreenAwake() != screenSaverOff) {
             screenSaverOff = m_Engine->GetDevice().KeepScreenAwake();
-            if (screenSaverOff) SDL_DisableScreenSaver(); else SDL_EnableScreenSaver();
+            if (screenSaverOff)
+                SDL_DisableScreenSaver();
+            else
+                SDL_EnableScreenSaver();
         }
         m_Engine->GetDevice().SetScreenSizePixels(m_Canvas->SizePixels());
         m_Engine->Frame(frames == 0 ? 0.0 : dt);

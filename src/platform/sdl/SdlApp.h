@@ -59,14 +59,14 @@ public:
 private:
     void PumpEvents();
 
-    SDL_Window* m_Window = nullptr;        // the window, owned
-    std::unique_ptr<Engine> m_Engine;      // the engine it drives
-    std::unique_ptr<SdlCanvas> m_Canvas;   // the window's renderer
-    UIRenderer m_Renderer;                 // draws the scene's widgets
-    bool m_SdlStarted = false;             // SDL_Init succeeded
-    bool m_Minimised = false;              // the window is minimised (counts as no focus)
-    long m_Presented = 0;                  // frames presented
-    std::function<void()> m_AfterFrame;    // called after every frame
+    SDL_Window* m_Window = nullptr;       // the window, owned
+    std::unique_ptr<Engine> m_Engine;     // the engine it drives
+    std::unique_ptr<SdlCanvas> m_Canvas;  // the window's renderer
+    UIRenderer m_Renderer;                // draws the scene's widgets
+    bool m_SdlStarted = false;            // SDL_Init succeeded
+    bool m_Minimised = false;             // the window is minimised (counts as no focus)
+    long m_Presented = 0;                 // frames presented
+    std::function<void()> m_AfterFrame;   // called after every frame
 
     static constexpr double kMaxFrameSeconds = 1.0 / 3.0;  // longest frame time given to the engine
     // Longest rest while nothing moves: a countdown kept in a component's Update without asking for

@@ -16,7 +16,9 @@
 namespace Quillmoth {
 
 namespace {
-Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
+}
 
 // Renderers that exist: a texture's copy is released only while its renderer lives (destroying a
 // renderer frees its textures).
@@ -38,7 +40,8 @@ void ReleaseTinted(Texture::GpuCopy& copy) {
 void ReleaseTintedOver(Texture::GpuCopy& copy, const Texture::Region& r) {
     const bool live = LiveRenderers().count(copy.m_Owner) != 0;
     std::erase_if(copy.m_Tinted, [&](const Texture::GpuCopy::TintedPart& part) {
-        const bool over = part.x < r.x + r.w && r.x < part.x + part.w && part.y < r.y + r.h && r.y < part.y + part.h;
+        const bool over =
+            part.x < r.x + r.w && r.x < part.x + part.w && part.y < r.y + r.h && r.y < part.y + part.h;
         if (over && part.handle && live) SDL_DestroyTexture(static_cast<SDL_Texture*>(part.handle));
         return over;
     });
@@ -46,7 +49,8 @@ void ReleaseTintedOver(Texture::GpuCopy& copy, const Texture::Region& r) {
 
 void ReleaseCopy(Texture::GpuCopy& copy) {
     ReleaseTinted(copy);
-    if (copy.m_Handle && LiveRenderers().count(copy.m_Owner)) SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.m_Handle));
+    if (copy.m_Handle && LiveRenderers().count(copy.m_Owner))
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(copy.m_Handle));
     copy = {};
 }
 
@@ -56,8 +60,8 @@ void ReleaseCopy(Texture::GpuCopy& copy) {
 constexpr int kMinCoverPixels = 128 * 128;
 
 // Classifies the tiles of rows [tileRow0, tileRow1) and columns [tileCol0, tileCol1).
-void ClassifyTiles(Texture::GpuCopy& g, const std::vector<uint8_t>& px, int w, int h, int tileCol0, int tileCol1,
-                   int tileRow0, int tileRow1) {
+void ClassifyTiles(Texture::GpuCopy& g, const std::vector<uint8_t>& px, int w, int h, int tileCol0,
+                   int tileCol1, int tileRow0, int tileRow1) {
     const int T = Texture::kCOVER_TILE;
     for (int row = tileRow0; row < tileRow1; ++row) {
         for (int col = tileCol0; col < tileCol1; ++col) {
@@ -66,14 +70,19 @@ void ClassifyTiles(Texture::GpuCopy& g, const std::vector<uint8_t>& px, int w, i
             for (int y = row * T; y < y1 && !anyPartial; ++y) {
                 const uint8_t* p = &px[(static_cast<size_t>(y) * w + static_cast<size_t>(col) * T) * 4 + 3];
                 for (int x = col * T; x < x1; ++x, p += 4) {
-                    if (*p == 255) anyOpaque = true;
-                    else if (*p == 0) anyClear = true;
-                    else anyPartial = true;
+                    if (*p == 255)
+                        anyOpaque = true;
+                    else if (*p == 0)
+                        anyClear = true;
+                    else
+                        anyPartial = true;
                 }
             }
             uint8_t& kind = g.m_Cover[static_cast<size_t>(row) * g.m_CoverColumns + col];
-            if (anyPartial || (anyOpaque && anyClear)) kind = Texture::kCoverMixed;
-            else kind = anyOpaque ? Texture::kCoverOpaque : Texture::kCoverEmpty;
+            if (anyPartial || (anyOpaque && anyClear))
+                kind = Texture::kCoverMixed;
+            else
+                kind = anyOpaque ? Texture::kCoverOpaque : Texture::kCoverEmpty;
         }
     }
 }
@@ -91,7 +100,8 @@ void ClassifyCover(Texture::GpuCopy& g, const std::vector<uint8_t>& px, int w, i
 
 // RGBA bytes of a rectangle to ARGB8888 words (SDL's software blitters have their fast paths for
 // ARGB8888); false when a pixel of it is not opaque.
-bool ToArgbWords(const std::vector<uint8_t>& px, int w, const Texture::Region& r, std::vector<uint32_t>& words) {
+bool ToArgbWords(const std::vector<uint8_t>& px, int w, const Texture::Region& r,
+                 std::vector<uint32_t>& words) {
     words.resize(static_cast<size_t>(r.w) * r.h);
     bool opaque = true;
     for (int y = 0; y < r.h; ++y) {
@@ -117,7 +127,8 @@ SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
     }
     if (!g.m_Handle) {
         // ARGB8888 is the format SDL's software blitters have their fast paths for.
-        SDL_Texture* h = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.Width(), t.Height());
+        SDL_Texture* h =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.Width(), t.Height());
         if (!h) {
             Log::Warning("texture \"" + t.Name() + "\" cannot be uploaded: " + SDL_GetError());
             return nullptr;
@@ -169,7 +180,8 @@ std::unique_ptr<SdlCanvas> SdlCanvas::ForWindow(SDL_Window* window) {
     c->m_Window = window;
     c->m_Renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info;
-    if (c->m_Renderer && SDL_GetRendererInfo(c->m_Renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    if (c->m_Renderer && SDL_GetRendererInfo(c->m_Renderer, &info) == 0 &&
+        (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
         SDL_DestroyRenderer(c->m_Renderer);
         c->m_Renderer = nullptr;
     }
@@ -290,26 +302,33 @@ void SdlCanvas::FillPixels(const SDL_FRect& r, Color c) {
     if (whole.w <= 0 || whole.h <= 0) return;
     SDL_RenderFlush(m_Renderer);
     if (!m_Surface || SDL_MUSTLOCK(m_Surface)) return;
-    const RasterTarget target{static_cast<uint32_t*>(m_Surface->pixels), m_Surface->pitch / 4, m_Surface->w, m_Surface->h};
+    const RasterTarget target{static_cast<uint32_t*>(m_Surface->pixels), m_Surface->pitch / 4, m_Surface->w,
+                              m_Surface->h};
     DrawSoftwareFill(target, whole.x, whole.y, whole.w, whole.h, c);
 }
 
 void SdlCanvas::CopyTexture(SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst, int flip) {
     const auto how = static_cast<SDL_RendererFlip>(flip);
     if (!m_Software) {
-        if (flip == 0) SDL_RenderCopyF(m_Renderer, tex, src, &dst);
-        else SDL_RenderCopyExF(m_Renderer, tex, src, &dst, 0.0, nullptr, how);
+        if (flip == 0)
+            SDL_RenderCopyF(m_Renderer, tex, src, &dst);
+        else
+            SDL_RenderCopyExF(m_Renderer, tex, src, &dst, 0.0, nullptr, how);
         return;
     }
     const SDL_Rect whole = RoundEdges(dst);
     if (whole.w <= 0 || whole.h <= 0) return;
-    if (flip == 0) SDL_RenderCopy(m_Renderer, tex, src, &whole);
-    else SDL_RenderCopyEx(m_Renderer, tex, src, &whole, 0.0, nullptr, how);
+    if (flip == 0)
+        SDL_RenderCopy(m_Renderer, tex, src, &whole);
+    else
+        SDL_RenderCopyEx(m_Renderer, tex, src, &whole, 0.0, nullptr, how);
 }
 
 namespace {
 
-bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+bool Near(float a, float b) {
+    return std::fabs(a - b) < 0.01f;
+}
 bool SameColor(const Color& a, const Color& b) {
     return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a);
 }
@@ -327,7 +346,8 @@ bool ClipCopyToTarget(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY, Vec
         auto toSource = [&](float d) { return flip ? s0 + sw - (d - d0) / scale : s0 + (d - d0) / scale; };
         float a = toSource(v0), b = toSource(v1);
         if (a > b) std::swap(a, b);
-        const int lo = std::max(s0, static_cast<int>(std::floor(a))), hi = std::min(s0 + sw, static_cast<int>(std::ceil(b)));
+        const int lo = std::max(s0, static_cast<int>(std::floor(a))),
+                  hi = std::min(s0 + sw, static_cast<int>(std::ceil(b)));
         if (hi <= lo) return false;
         const float p = flip ? d0 + (s0 + sw - hi) * scale : d0 + (lo - s0) * scale;
         s0 = lo;
@@ -336,7 +356,8 @@ bool ClipCopyToTarget(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY, Vec
         dw = sw * scale;
         return true;
     };
-    return axis(src.x, src.w, dst.x, dst.w, flipX, target.x) && axis(src.y, src.h, dst.y, dst.h, flipY, target.y);
+    return axis(src.x, src.w, dst.x, dst.w, flipX, target.x) &&
+           axis(src.y, src.h, dst.y, dst.h, flipY, target.y);
 }
 
 // Whether indices i..i+5 draw the quad (a, b, c, a, c, d) with corners bottom-left, top-left,
@@ -353,10 +374,12 @@ bool IsCopyQuad(const CanvasVertex* v, const int* idx, int i, int m, int quad[4]
         !Near(bl.pixel.y, br.pixel.y)) {
         return false;
     }
-    if (!Near(bl.uv.x, tl.uv.x) || !Near(tr.uv.x, br.uv.x) || !Near(tl.uv.y, tr.uv.y) || !Near(bl.uv.y, br.uv.y)) {
+    if (!Near(bl.uv.x, tl.uv.x) || !Near(tr.uv.x, br.uv.x) || !Near(tl.uv.y, tr.uv.y) ||
+        !Near(bl.uv.y, br.uv.y)) {
         return false;
     }
-    if (!SameColor(bl.color, tl.color) || !SameColor(bl.color, tr.color) || !SameColor(bl.color, br.color)) return false;
+    if (!SameColor(bl.color, tl.color) || !SameColor(bl.color, tr.color) || !SameColor(bl.color, br.color))
+        return false;
     quad[0] = a;
     quad[1] = b;
     quad[2] = c;
@@ -408,17 +431,22 @@ void SdlCanvas::DrawOnCpu(Texture* texture, const CanvasVertex* v, int n, const 
         if (px.size() < static_cast<size_t>(texture->Width()) * texture->Height() * 4) return;
         picture = {px.data(), texture->Width(), texture->Height(), texture->Gpu().m_Opaque};
     }
-    const RasterTarget target{static_cast<uint32_t*>(m_Surface->pixels), m_Surface->pitch / 4, m_Surface->w, m_Surface->h};
+    const RasterTarget target{static_cast<uint32_t*>(m_Surface->pixels), m_Surface->pitch / 4, m_Surface->w,
+                              m_Surface->h};
     DrawSoftwareTriangles(target, texture ? &picture : nullptr, v, n, idx, m);
 }
 
-void SdlCanvas::CopyOnCpu(Texture& texture, const SDL_Rect& src, int x, int y, bool flipX, bool flipY, Color tint) {
+void SdlCanvas::CopyOnCpu(Texture& texture, const SDL_Rect& src, int x, int y, bool flipX, bool flipY,
+                          Color tint) {
     ResolveClear();
     SDL_RenderFlush(m_Renderer);
     const std::vector<uint8_t>& px = texture.Pixels();
-    if (!m_Surface || SDL_MUSTLOCK(m_Surface) || px.size() < static_cast<size_t>(texture.Width()) * texture.Height() * 4) return;
+    if (!m_Surface || SDL_MUSTLOCK(m_Surface) ||
+        px.size() < static_cast<size_t>(texture.Width()) * texture.Height() * 4)
+        return;
     const RasterPicture picture{px.data(), texture.Width(), texture.Height(), texture.Gpu().m_Opaque};
-    const RasterTarget target{static_cast<uint32_t*>(m_Surface->pixels), m_Surface->pitch / 4, m_Surface->w, m_Surface->h};
+    const RasterTarget target{static_cast<uint32_t*>(m_Surface->pixels), m_Surface->pitch / 4, m_Surface->w,
+                              m_Surface->h};
     DrawSoftwareCopy(target, picture, src.x, src.y, src.w, src.h, x, y, flipX, flipY, tint);
 }
 
@@ -465,7 +493,8 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                 const uint32_t tint = (uint32_t(ToByte(c.r)) << 24) | (uint32_t(ToByte(c.g)) << 16) |
                                       (uint32_t(ToByte(c.b)) << 8) | ToByte(c.a);
                 Color uniform;
-                if (m_Software && src.w * src.h <= kMaxTintedPartPixels && UniformPart(*texture, src, uniform)) {
+                if (m_Software && src.w * src.h <= kMaxTintedPartPixels &&
+                    UniformPart(*texture, src, uniform)) {
                     // A part of one colour (a plain sprite stretched over the screen by a fade) is a
                     // fill: far cheaper than stretching and blending a picture.
                     FillPixels(dst, {uniform.r * c.r, uniform.g * c.g, uniform.b * c.b, uniform.a * c.a});
@@ -477,8 +506,10 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                     // character or overlay) is blended on the CPU: SDL's blitters take their slow
                     // generic path when a colour or alpha is multiplied in.
                     const SDL_Rect whole = RoundEdges(dst);
-                    if (whole.w == src.w && whole.h == src.h) CopyOnCpu(*texture, src, whole.x, whole.y, flipX, flipY, c);
-                    else DrawOnCpu(texture, v, n, idx + i, 6);
+                    if (whole.w == src.w && whole.h == src.h)
+                        CopyOnCpu(*texture, src, whole.x, whole.y, flipX, flipY, c);
+                    else
+                        DrawOnCpu(texture, v, n, idx + i, 6);
                     i += 6;
                     continue;
                 }
@@ -487,17 +518,21 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
                 if (tinted) {
                     ResolveClear();
                     CopyTexture(tinted, nullptr, dst, flip);
-                } else if (m_Software && !texture->Gpu().m_Cover.empty() && src.w * src.h >= kMinCoverPixels) {
+                } else if (m_Software && !texture->Gpu().m_Cover.empty() &&
+                           src.w * src.h >= kMinCoverPixels) {
                     CopyByCover(tex, *texture, src, dst, flipX, flipY, ToByte(c.a) == 255);
                 } else {
                     // An opaque picture drawn at full alpha needs no blending: a plain copy.
                     const bool plain = texture->Gpu().m_Opaque && ToByte(c.a) == 255;
                     if (m_HasPendingClear) {
                         const Vec2 size = SizePixels();
-                        const bool covers = plain && dst.x <= 0.0f && dst.y <= 0.0f && dst.x + dst.w >= size.x &&
-                                            dst.y + dst.h >= size.y && !SDL_RenderIsClipEnabled(m_Renderer);
-                        if (covers) m_HasPendingClear = false;
-                        else ResolveClear();
+                        const bool covers = plain && dst.x <= 0.0f && dst.y <= 0.0f &&
+                                            dst.x + dst.w >= size.x && dst.y + dst.h >= size.y &&
+                                            !SDL_RenderIsClipEnabled(m_Renderer);
+                        if (covers)
+                            m_HasPendingClear = false;
+                        else
+                            ResolveClear();
                     }
                     SDL_SetTextureBlendMode(tex, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                     CopyTexture(tex, &src, dst, flip);
@@ -509,12 +544,14 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
         if (m_Software) {
             // The run of triangles up to the next copy is drawn by the CPU rasteriser.
             int end = i + 3;
-            while (end + 2 < m && !IsCopyQuad(v, idx, end, m, q)) end += 3;
+            while (end + 2 < m && !IsCopyQuad(v, idx, end, m, q))
+                end += 3;
             DrawOnCpu(texture, v, n, idx + i, end - i);
             i = end;
             continue;
         }
-        const bool valid = idx[i] >= 0 && idx[i] < n && idx[i + 1] >= 0 && idx[i + 1] < n && idx[i + 2] >= 0 && idx[i + 2] < n;
+        const bool valid = idx[i] >= 0 && idx[i] < n && idx[i + 1] >= 0 && idx[i + 1] < n &&
+                           idx[i + 2] >= 0 && idx[i + 2] < n;
         for (int k = 0; valid && k < 3; ++k) {
             const int src = idx[i + k];
             auto& entry = m_PendingMap[static_cast<size_t>(src)];
@@ -534,8 +571,8 @@ void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, co
     FlushGeometry(tex);
 }
 
-void SdlCanvas::CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, bool flipX,
-                             bool flipY, bool fullAlpha) {
+void SdlCanvas::CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& src, const SDL_FRect& dst,
+                            bool flipX, bool flipY, bool fullAlpha) {
     ResolveClear();
     const Texture::GpuCopy& g = texture.Gpu();
     const int T = Texture::kCOVER_TILE;
@@ -560,7 +597,8 @@ void SdlCanvas::CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& 
         for (int col = col0; col <= col1;) {
             const uint8_t kind = cover[col];
             int end = col + 1;
-            while (end <= col1 && cover[end] == kind) ++end;
+            while (end <= col1 && cover[end] == kind)
+                ++end;
             if (kind != Texture::kCoverEmpty) {
                 const int u0 = std::max(src.x, col * T), u1 = std::min(src.x + src.w, end * T);
                 const int ax = edgeX(u0), bx = edgeX(u1), ay = edgeY(v0), by = edgeY(v1);
@@ -573,8 +611,11 @@ void SdlCanvas::CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& 
                         SDL_SetTextureBlendMode(tex, mode);
                         current = mode;
                     }
-                    if (flip == 0) SDL_RenderCopy(m_Renderer, tex, &part, &to);
-                    else SDL_RenderCopyEx(m_Renderer, tex, &part, &to, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                    if (flip == 0)
+                        SDL_RenderCopy(m_Renderer, tex, &part, &to);
+                    else
+                        SDL_RenderCopyEx(m_Renderer, tex, &part, &to, 0.0, nullptr,
+                                         static_cast<SDL_RendererFlip>(flip));
                 }
             }
             col = end;
@@ -585,7 +626,8 @@ void SdlCanvas::CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& 
 bool SdlCanvas::UniformPart(const Texture& texture, const SDL_Rect& src, Color& color) {
     const std::vector<uint8_t>& px = texture.Pixels();
     if (src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > texture.Width() ||
-        src.y + src.h > texture.Height() || px.size() < static_cast<size_t>(texture.Width()) * texture.Height() * 4) {
+        src.y + src.h > texture.Height() ||
+        px.size() < static_cast<size_t>(texture.Width()) * texture.Height() * 4) {
         return false;
     }
     const size_t stride = static_cast<size_t>(texture.Width()) * 4;
@@ -621,7 +663,8 @@ SDL_Texture* SdlCanvas::TintedPart(Texture& texture, const SDL_Rect& src, uint32
         SDL_DestroyTexture(static_cast<SDL_Texture*>(oldest->handle));
         g.m_Tinted.erase(oldest);
     }
-    SDL_Texture* h = SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, src.w, src.h);
+    SDL_Texture* h =
+        SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, src.w, src.h);
     if (!h) return nullptr;
     const uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xFF, tb = (tint >> 8) & 0xFF, ta = tint & 0xFF;
     auto mul = [](uint32_t a, uint32_t b) { return (a * b + 127) / 255; };
@@ -650,7 +693,8 @@ void SdlCanvas::Present() {
     SDL_RenderFlush(m_Renderer);
     if (!m_Window) return;  // off-screen: kept for reading back
     SDL_Surface* shown = SDL_GetWindowSurface(m_Window);
-    if (!shown || SDL_BlitSurface(m_Surface, nullptr, shown, nullptr) != 0 || SDL_UpdateWindowSurface(m_Window) != 0) {
+    if (!shown || SDL_BlitSurface(m_Surface, nullptr, shown, nullptr) != 0 ||
+        SDL_UpdateWindowSurface(m_Window) != 0) {
         static bool warned = false;
         if (!warned) {
             warned = true;
@@ -668,7 +712,8 @@ bool SdlCanvas::SavePNG(const std::string& path) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(m_Renderer, &w, &h);
         shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!shot || SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) != 0) {
+        if (!shot || SDL_RenderReadPixels(m_Renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                                          shot->pitch) != 0) {
             Log::Warning(std::string("cannot read the frame back: ") + SDL_GetError());
             if (shot) SDL_FreeSurface(shot);
             return false;
@@ -681,13 +726,16 @@ bool SdlCanvas::SavePNG(const std::string& path) {
     return ok;
 }
 
-uint64_t SdlCanvas::UploadCount() { return g_Uploads; }
+uint64_t SdlCanvas::UploadCount() {
+    return g_Uploads;
+}
 
 bool SdlCanvas::ReadPixel(int x, int y, uint8_t rgba[4]) const {
     if (!m_Surface || x < 0 || y < 0 || x >= m_Surface->w || y >= m_Surface->h) return false;
     ResolveClear();
     SDL_RenderFlush(m_Renderer);
-    const auto* row = static_cast<const uint8_t*>(m_Surface->pixels) + static_cast<size_t>(y) * m_Surface->pitch;
+    const auto* row =
+        static_cast<const uint8_t*>(m_Surface->pixels) + static_cast<size_t>(y) * m_Surface->pitch;
     uint32_t word;
     std::memcpy(&word, row + static_cast<size_t>(x) * 4, 4);
     rgba[0] = static_cast<uint8_t>(word >> 16);

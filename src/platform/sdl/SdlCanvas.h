@@ -19,7 +19,6 @@
 #include "platform/canvas.h"
 #include "platform/texture.h"
 
-
 namespace Quillmoth {
 
 class SdlCanvas : public Canvas {
@@ -61,8 +60,8 @@ private:
     Color m_PendingClear;
     // Copies a large picture with transparency span by span: empty tiles passed over, opaque tiles
     // copied unblended (at full alpha), the rest blended.
-    void CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, bool flipX,
-                     bool flipY, bool fullAlpha);
+    void CopyByCover(SDL_Texture* tex, Texture& texture, const SDL_Rect& src, const SDL_FRect& dst,
+                     bool flipX, bool flipY, bool fullAlpha);
     void AddPendingVertex(const CanvasVertex& v);
     // A copy or a fill at fractional pixels; on the software target, at whole pixels with each edge
     // rounded (see RoundEdges).
@@ -74,19 +73,21 @@ private:
     // none when it cannot be made.
     SDL_Texture* TintedPart(Texture& texture, const SDL_Rect& src, uint32_t tint);
     static constexpr int kMaxTintedPartPixels = 64 * 64;  // larger parts are tinted while drawn
-    static constexpr size_t kMaxTintedParts = 32;          // per picture
-    uint64_t m_TintUses = 0;                                // counts tinted draws (their age)
-    std::vector<uint32_t> m_TintScratch;                    // pixels of a part being made
+    static constexpr size_t kMaxTintedParts = 32;         // per picture
+    uint64_t m_TintUses = 0;                              // counts tinted draws (their age)
+    std::vector<uint32_t> m_TintScratch;                  // pixels of a part being made
     // (Re)makes the software target: an ARGB8888 surface and SDL's software renderer on it.
     bool MakeSoftwareTarget(int width, int height);
     // A copy at one pixel per texel, tinted, blended into the software target on the CPU.
     void CopyOnCpu(Texture& texture, const SDL_Rect& src, int x, int y, bool flipX, bool flipY, Color tint);
     // Triangles drawn into the software target by the CPU rasteriser (see SoftwareTriangles.h).
-    void DrawOnCpu(Texture* texture, const CanvasVertex* vertices, int vertexCount, const int* indices, int indexCount);
-    std::vector<SDL_Vertex> m_Scratch;   // pending triangle vertices, kept between calls
-    std::vector<int> m_PendingIndices;   // pending triangle indices into m_Scratch
-    std::vector<std::pair<uint32_t, int>> m_PendingMap;  // caller's vertex -> (generation, index in m_Scratch)
-    uint32_t m_PendingGeneration = 1;    // entries of other generations are not mapped
+    void DrawOnCpu(Texture* texture, const CanvasVertex* vertices, int vertexCount, const int* indices,
+                   int indexCount);
+    std::vector<SDL_Vertex> m_Scratch;  // pending triangle vertices, kept between calls
+    std::vector<int> m_PendingIndices;  // pending triangle indices into m_Scratch
+    std::vector<std::pair<uint32_t, int>>
+        m_PendingMap;                  // caller's vertex -> (generation, index in m_Scratch)
+    uint32_t m_PendingGeneration = 1;  // entries of other generations are not mapped
 };
 
 }  // namespace Quillmoth

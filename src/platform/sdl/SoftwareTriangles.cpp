@@ -117,18 +117,29 @@ struct Setup {
     Point p[3];
     double det;
     Plane Of(double f0, double f1, double f2) const {
-        const double ex1 = p[1].x - p[0].x, ey1 = p[1].y - p[0].y, ex2 = p[2].x - p[0].x, ey2 = p[2].y - p[0].y;
+        const double ex1 = p[1].x - p[0].x, ey1 = p[1].y - p[0].y, ex2 = p[2].x - p[0].x,
+                     ey2 = p[2].y - p[0].y;
         return {f0, ((f1 - f0) * ey2 - (f2 - f0) * ey1) / det, ((f2 - f0) * ex1 - (f1 - f0) * ex2) / det};
     }
-    double At(const Plane& pl, double x, double y) const { return pl.f0 + pl.dx * (x - p[0].x) + pl.dy * (y - p[0].y); }
+    double At(const Plane& pl, double x, double y) const {
+        return pl.f0 + pl.dx * (x - p[0].x) + pl.dy * (y - p[0].y);
+    }
 };
 
 // 16.16 fixed point; values far outside any picture are held at a bound (they are clamped later).
-inline int64_t Fixed(double v) { return static_cast<int64_t>(std::llround(std::clamp(v, -1e9, 1e9) * 65536.0)); }
-inline uint32_t Channel(int64_t fixed) { return static_cast<uint32_t>(std::clamp<int64_t>(fixed >> 16, 0, 255)); }
+inline int64_t Fixed(double v) {
+    return static_cast<int64_t>(std::llround(std::clamp(v, -1e9, 1e9) * 65536.0));
+}
+inline uint32_t Channel(int64_t fixed) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(fixed >> 16, 0, 255));
+}
 // A value in 0..1 (anything else, not-a-number included, is brought into it).
-inline double Unit(float v) { return v > 0.0f ? (v < 1.0f ? static_cast<double>(v) : 1.0) : 0.0; }
-inline double ToByteScale(float v) { return Unit(v) * 255.0; }
+inline double Unit(float v) {
+    return v > 0.0f ? (v < 1.0f ? static_cast<double>(v) : 1.0) : 0.0;
+}
+inline double ToByteScale(float v) {
+    return Unit(v) * 255.0;
+}
 // A straight-alpha colour (each channel brought into 0..1) as modulation factors.
 inline Modulation ModulationOf(Color c) {
     auto byte = [](float v) { return static_cast<uint32_t>(std::lround(Unit(v) * 255.0)); };
@@ -141,7 +152,9 @@ inline int PixelIndex(double edge, int limit) {
 }
 
 // A picture word (R lowest) as an ARGB8888 word.
-inline uint32_t ToTarget(uint32_t c) { return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu); }
+inline uint32_t ToTarget(uint32_t c) {
+    return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+}
 
 // Two texels side by side as eight 16-bit lanes (R, G, B, A of the left one, then the right one),
 // worked on with the compiler's vector types (SSE2 on x86, NEON on ARM).
@@ -166,8 +179,14 @@ inline U16x8 PremultiplyPair(U16x8 c) {
 // The bilinear mix of a 2 by 2 neighbourhood (rows `a` above `b`) at fractions fx, fy of 256.
 inline uint32_t Bilinear(U16x8 a, U16x8 b, uint16_t fx, uint16_t fy) {
     const U16x8 column = (a * static_cast<uint16_t>(256 - fy) + b * fy) >> 8;
-    const U16x8 weights = {static_cast<uint16_t>(256 - fx), static_cast<uint16_t>(256 - fx), static_cast<uint16_t>(256 - fx),
-                           static_cast<uint16_t>(256 - fx), fx, fx, fx, fx};
+    const U16x8 weights = {static_cast<uint16_t>(256 - fx),
+                           static_cast<uint16_t>(256 - fx),
+                           static_cast<uint16_t>(256 - fx),
+                           static_cast<uint16_t>(256 - fx),
+                           fx,
+                           fx,
+                           fx,
+                           fx};
     const U16x8 w = column * weights;
     const U16x8 mixed = (w + __builtin_shufflevector(w, w, 4, 5, 6, 7, 0, 1, 2, 3)) >> 8;
     const U8x4 bytes = __builtin_convertvector(__builtin_shufflevector(mixed, mixed, 0, 1, 2, 3), U8x4);
@@ -196,8 +215,8 @@ inline void InsideSteps(int64_t v, int64_t dv, int64_t limit, int64_t n, int64_t
 // clear neighbourhoods passed over, opaque ones not premultiplied; the ends near the picture's
 // edges are sampled with clamping.
 template <bool Opaque>
-void TexturedSpan(uint32_t* row, int x0, int x1, const Picture& p, int64_t s, int64_t t, int64_t ds, int64_t dt,
-                  const Modulation& m) {
+void TexturedSpan(uint32_t* row, int x0, int x1, const Picture& p, int64_t s, int64_t t, int64_t ds,
+                  int64_t dt, const Modulation& m) {
     const int64_t n = x1 - 1 - x0;
     int64_t lo = 0, hi = n;
     if (p.w < 2 || p.h < 2 || p.w >= 32768 || p.h >= 32768) {
@@ -208,7 +227,8 @@ void TexturedSpan(uint32_t* row, int x0, int x1, const Picture& p, int64_t s, in
         if (hi < lo) lo = n + 1, hi = n;
     }
     const int head = x0 + static_cast<int>(lo), tail = x0 + static_cast<int>(hi) + 1;
-    for (int x = x0; x < head; ++x, s += ds, t += dt) BlendOver(row[x], Sample<Opaque>(p, s, t), m);
+    for (int x = x0; x < head; ++x, s += ds, t += dt)
+        BlendOver(row[x], Sample<Opaque>(p, s, t), m);
     for (int x = tail, k = static_cast<int>(hi) + 1; x < x1; ++x, ++k) {
         BlendOver(row[x], Sample<Opaque>(p, s + ds * (k - lo), t + dt * (k - lo)), m);
     }
@@ -218,7 +238,8 @@ void TexturedSpan(uint32_t* row, int x0, int x1, const Picture& p, int64_t s, in
     const auto dsi = static_cast<int32_t>(ds), dti = static_cast<int32_t>(dt);
     const size_t stride = static_cast<size_t>(p.w) * 4;
     for (int x = x0; x < x1; ++x, si += dsi, ti += dti) {
-        const uint8_t* q = p.rgba + static_cast<size_t>(ti >> 16) * stride + static_cast<size_t>(si >> 16) * 4;
+        const uint8_t* q =
+            p.rgba + static_cast<size_t>(ti >> 16) * stride + static_cast<size_t>(si >> 16) * 4;
         uint64_t top, bottom;  // two neighbouring texels of each row
         std::memcpy(&top, q, 8);
         std::memcpy(&bottom, q + stride, 8);
@@ -235,16 +256,20 @@ void TexturedSpan(uint32_t* row, int x0, int x1, const Picture& p, int64_t s, in
         }
         const auto fx = static_cast<uint16_t>((si >> 8) & 0xFF), fy = static_cast<uint16_t>((ti >> 8) & 0xFF);
         const uint32_t src = Bilinear(a, b, fx, fy);
-        if (m.identity && (Opaque || (src >> 24) == 255)) row[x] = ToTarget(src);
-        else BlendOver(row[x], src, m);
+        if (m.identity && (Opaque || (src >> 24) == 255))
+            row[x] = ToTarget(src);
+        else
+            BlendOver(row[x], src, m);
     }
 }
 
 template <bool Textured, bool Opaque>
 void Fill(const RasterTarget& target, const Picture& pic, const CanvasVertex* const vs[3]) {
     Setup st;
-    for (int k = 0; k < 3; ++k) st.p[k] = {vs[k]->pixel.x, vs[k]->pixel.y};
-    st.det = (st.p[1].x - st.p[0].x) * (st.p[2].y - st.p[0].y) - (st.p[2].x - st.p[0].x) * (st.p[1].y - st.p[0].y);
+    for (int k = 0; k < 3; ++k)
+        st.p[k] = {vs[k]->pixel.x, vs[k]->pixel.y};
+    st.det =
+        (st.p[1].x - st.p[0].x) * (st.p[2].y - st.p[0].y) - (st.p[2].x - st.p[0].x) * (st.p[1].y - st.p[0].y);
     if (!(std::fabs(st.det) > 1e-9)) return;  // no area (or not a number)
 
     Plane s{}, t{};
@@ -274,7 +299,8 @@ void Fill(const RasterTarget& target, const Picture& pic, const CanvasVertex* co
     // right). Each edge is computed from its two ends in one order, the same in every triangle that
     // shares it, so neighbours meet exactly.
     Point v[3] = {st.p[0], st.p[1], st.p[2]};
-    std::sort(v, v + 3, [](const Point& a, const Point& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
+    std::sort(v, v + 3,
+              [](const Point& a, const Point& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
     const int rowBegin = PixelIndex(v[0].y, target.height), rowEnd = PixelIndex(v[2].y, target.height);
     for (int y = rowBegin; y < rowEnd; ++y) {
         const double yc = y + 0.5;
@@ -323,11 +349,13 @@ void Fill(const RasterTarget& target, const Picture& pic, const CanvasVertex* co
 
 }  // namespace
 
-void DrawSoftwareTriangles(const RasterTarget& target, const RasterPicture* picture, const CanvasVertex* vertices,
-                           int vertexCount, const int* indices, int indexCount) {
+void DrawSoftwareTriangles(const RasterTarget& target, const RasterPicture* picture,
+                           const CanvasVertex* vertices, int vertexCount, const int* indices,
+                           int indexCount) {
     if (!target.pixels || target.width <= 0 || target.height <= 0 || !vertices || !indices) return;
     const bool textured = picture && picture->rgba && picture->width > 0 && picture->height > 0;
-    const Picture pic{textured ? picture->rgba : nullptr, textured ? picture->width : 0, textured ? picture->height : 0};
+    const Picture pic{textured ? picture->rgba : nullptr, textured ? picture->width : 0,
+                      textured ? picture->height : 0};
     for (int i = 0; i + 2 < indexCount; i += 3) {
         const CanvasVertex* vs[3];
         bool ok = true;
@@ -341,12 +369,14 @@ void DrawSoftwareTriangles(const RasterTarget& target, const RasterPicture* pict
             ok = ok && std::isfinite(vs[k]->pixel.x) && std::isfinite(vs[k]->pixel.y);
         }
         if (!ok) continue;
-        if (!textured) Fill<false, true>(target, pic, vs);
-        else if (picture->opaque) Fill<true, true>(target, pic, vs);
-        else Fill<true, false>(target, pic, vs);
+        if (!textured)
+            Fill<false, true>(target, pic, vs);
+        else if (picture->opaque)
+            Fill<true, true>(target, pic, vs);
+        else
+            Fill<true, false>(target, pic, vs);
     }
 }
-
 
 namespace {
 
@@ -371,8 +401,8 @@ inline void BlendPair(uint32_t* dst, U16x8 src) {
 
 }  // namespace
 
-void DrawSoftwareCopy(const RasterTarget& target, const RasterPicture& picture, int srcX, int srcY, int w, int h,
-                      int dstX, int dstY, bool flipX, bool flipY, Color tint) {
+void DrawSoftwareCopy(const RasterTarget& target, const RasterPicture& picture, int srcX, int srcY, int w,
+                      int h, int dstX, int dstY, bool flipX, bool flipY, Color tint) {
     if (!target.pixels || !picture.rgba || w <= 0 || h <= 0) return;
     // Cut the source rectangle to the picture, moving the destination with it.
     if (srcX < 0) {
@@ -460,7 +490,8 @@ void DrawSoftwareFill(const RasterTarget& target, int x, int y, int w, int h, Co
         }
         // The source word is in target order already: swap R and B for BlendOver, which takes
         // picture order.
-        if (col < x1) BlendOver(p[col], (word & 0xFF00FF00u) | ((word & 0xFFu) << 16) | ((word >> 16) & 0xFFu), single);
+        if (col < x1)
+            BlendOver(p[col], (word & 0xFF00FF00u) | ((word & 0xFFu) << 16) | ((word >> 16) & 0xFFu), single);
     }
 }
 

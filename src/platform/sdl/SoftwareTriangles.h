@@ -38,16 +38,16 @@ struct RasterPicture {
 // Draws triangles (three indices each into `vertices`, whose pixel positions are top-left origin,
 // y down) textured with `picture`, or in their vertex colours when it is null. Indices outside the
 // vertices, and triangles with a position that is not a finite number, are passed over.
-void DrawSoftwareTriangles(const RasterTarget& target, const RasterPicture* picture, const CanvasVertex* vertices,
-                           int vertexCount, const int* indices, int indexCount);
+void DrawSoftwareTriangles(const RasterTarget& target, const RasterPicture* picture,
+                           const CanvasVertex* vertices, int vertexCount, const int* indices, int indexCount);
 
 // An axis-aligned copy at one pixel per texel: the picture's `w` by `h` pixels at (srcX, srcY) to
 // the target at (dstX, dstY), mirrored as asked, with the colour and alpha of `tint` multiplied in
 // (straight alpha), blended as above and clipped to the target. A rectangle reaching outside the
 // picture is cut to it. Works on two pixels at a time; the fast path for fading pictures, which
 // SDL's blitters blend slowly when a colour or alpha is multiplied in.
-void DrawSoftwareCopy(const RasterTarget& target, const RasterPicture& picture, int srcX, int srcY, int w, int h,
-                      int dstX, int dstY, bool flipX, bool flipY, Color tint);
+void DrawSoftwareCopy(const RasterTarget& target, const RasterPicture& picture, int srcX, int srcY, int w,
+                      int h, int dstX, int dstY, bool flipX, bool flipY, Color tint);
 
 // A rectangle of one straight-alpha colour blended over the target (cut to it), two pixels at a
 // time; an opaque colour is written as it is.
