@@ -7,7 +7,7 @@
 // the same file agree on it and a rotated key gets a new id.
 //
 // Key files (named by settings, never kept in the repository):
-//   * a PEM file ("-----BEGIN PRIVATE KEY-----", "RSA PRIVATE KEY" or "PUBLIC KEY"): RS256;
+//   * a PEM file holding a private key (PKCS#8 or the older RSA form) or a public key: RS256;
 //   * any other file: the HS256 secret, its raw bytes (a trailing newline is kept as part of it).
 // A key file readable by group or others is refused (it is a secret).
 // Thread rule: immutable after loading; Sign and Verify may run on any thread at once.
