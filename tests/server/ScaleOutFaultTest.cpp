@@ -172,8 +172,12 @@ TEST_F(ScaleOutFaultTest, AnInstanceKilledUnderLoadLosesNoAnsweredRequestAndLeav
     ASSERT_NE(pg, nullptr) << error;
     const std::string conninfo = pg->NewSchema(error);
     ASSERT_FALSE(conninfo.empty()) << error;
-    auto [victim, victimPort] = StartProcess(conninfo);
-    auto [survivor, survivorPort] = StartProcess(conninfo);
+    // Plain variables, not structured bindings: the load threads' lambdas capture the ports.
+    const std::pair<pid_t, uint16_t> victimProcess = StartProcess(conninfo);
+    const std::pair<pid_t, uint16_t> survivorProcess = StartProcess(conninfo);
+    const pid_t victim = victimProcess.first;
+    const uint16_t victimPort = victimProcess.second;
+    const uint16_t survivorPort = survivorProcess.second;
     ASSERT_NE(victimPort, 0);
     ASSERT_NE(survivorPort, 0);
 
