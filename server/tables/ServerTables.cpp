@@ -3,14 +3,13 @@
 namespace Quillmoth {
 
 std::optional<int32_t> ServerTables::ItemType(int32_t itemCode) const {
-    const auto it = m_ItemTypes.find(itemCode);
-    if (it == m_ItemTypes.end()) return std::nullopt;
-    return it->second;
+    const ItemData* item = m_Tables->GetItemData(itemCode);
+    if (!item) return std::nullopt;
+    return static_cast<int32_t>(item->ITEM_TYPE);
 }
 
 int32_t ServerTables::Value(int32_t key) const {
-    const auto it = m_Values.find(key);
-    return it == m_Values.end() ? 0 : it->second;
+    return m_Tables->GetValue(key);
 }
 
 }  // namespace Quillmoth

@@ -1,8 +1,9 @@
 // TableSetParser.h: the seam between the server and the shared table definitions.
 //
 // An upload (or a development folder) arrives as sheet texts by upload name; a parser turns them into
-// a ServerTables or refuses the whole set with the list of what is wrong ("SHOP[3].REWARD[0].ITEM_CODE:
-// item 999 does not exist"). The server takes any parser; SheetTableSetParser is the one it uses.
+// a ServerTables or refuses the whole set with the list of what is wrong ("Scripts/SHOP: element 3 (301),
+// field REWARD[0].ITEM_CODE: item 999 is not in Scripts/ITEM"). The server takes any parser;
+// SheetTableSetParser is the one it uses.
 // Thread rule: Parse is a pure function of its arguments; any thread.
 #pragma once
 

@@ -70,11 +70,19 @@ TEST(UploadTest, BrokenUploadsAreRefusedWholeAndThePreviousSetStays) {
          "WEAPONS: is not a sheet of this game"},
         {"a dangling reference",
          editSheet("SHOP", [](Json& rows) { rows[0]["REWARD"][0]["ITEM_CODE"] = 999; }),
-         "SHOP[0].REWARD[0].ITEM_CODE: item 999 does not exist in ITEM"},
+         "Scripts/SHOP: element 0 (101), field REWARD[0].ITEM_CODE: item 999 is not in Scripts/ITEM"},
         {"a missing VALUE key", editSheet("VALUE", [](Json& rows) { rows.erase(rows.begin()); }),
-         "VALUE: key 30000 is missing"},
+         "Scripts/VALUE: 30000, the value 30000 the game reads is missing"},
         {"a wrong-typed key field", editSheet("ITEM", [](Json& rows) { rows[1]["ITEM_CODE"] = "200"; }),
-         "ITEM[1].ITEM_CODE: is not a whole number"},
+         "Scripts/ITEM: element 1, field ITEM_CODE: is text, expected a number"},
+        {"a wrong-typed field the server itself never reads",
+         editSheet("CHARACTER", [](Json& rows) { rows[1]["MAX_FAVOR"] = "100"; }),
+         "Scripts/CHARACTER: element 1, field MAX_FAVOR: is text"},
+        {"a fixed shop entry the game opens missing",
+         editSheet("SHOP", [](Json& rows) { rows.erase(rows.end() - 1); }),
+         "the fixed shop entry 323 is missing"},
+        {"a random box without its rewards", edited([](Json& t) { t["RANDOMITEM"] = "[]"; }),
+         "random box 7001 has no row in Scripts/RANDOMITEM"},
         {"no ITEM sheet", edited([](Json& t) { t.erase("ITEM"); }), "ITEM: is missing"},
     };
     for (const Case& c : cases) {
@@ -95,6 +103,21 @@ TEST(UploadTest, BrokenUploadsAreRefusedWholeAndThePreviousSetStays) {
     EXPECT_EQ(check.result()["TABLE"]["ITEM"]["SHA256"].get<std::string>().size(), 64u);
     EXPECT_TRUE(
         server.Call("checkServerData", {{"SERVER_VERSION", 77}}, op.idToken).result()["TABLE"].empty());
+}
+
+TEST(UploadTest, TheSampleTablesLoadAtStartWithTheGamesRules) {
+    const std::string root = QM_SOURCE_DIR;
+    TestServer server([&](ServerConfig& c) {
+        c.tableDirs = {root + "/gamedata/Scripts", root + "/gamedata/server"};
+    });
+    const auto set = server.Context().tables.Get(server.Context().config.tablesVersion);
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(set->Tables().Issues().empty());
+    EXPECT_FALSE(set->Tables().m_ListOfShopData.empty());
+    EXPECT_FALSE(set->Tables().m_ListOfEpisodeSelectData.empty());
+    EXPECT_EQ(set->ItemType(0), int32_t(ItemData::kTYPE::Clothes));
+    EXPECT_GE(set->MissionIndexes().size(), 2u);
+    EXPECT_FALSE(set->StartingItems().empty());
 }
 
 TEST(UploadTest, PlatformRecordsWithoutThisBuildsEntryAreRefused) {
