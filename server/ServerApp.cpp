@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "ContentFolder.h"
 #include "Crypto.h"
@@ -263,7 +265,13 @@ void ServerApp::Stop() {
     }
     m_Started = false;
     if (m_Feed) m_Feed->Stop();
-    if (m_Http) m_Http->Stop();
+    if (m_Http) {
+        m_Http->Stop();
+        // Connections inside a request finish it (storage still runs) before the io threads stop.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_Http->OpenConnections() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     // Storage first: queued transactions finish and post their answers, then the io threads stop.
     m_Context->store->Close();
     m_Work.reset();

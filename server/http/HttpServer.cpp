@@ -1,5 +1,8 @@
 #include "http/HttpServer.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include <boost/asio/as_tuple.hpp>
 
 #include "platform/log.h"
@@ -37,12 +40,30 @@ asio::awaitable<void> Drain(beast::tcp_stream& stream) {
 
 }  // namespace
 
+struct HttpServer::Connection {
+    explicit Connection(asio::ip::tcp::socket socket) : stream(std::move(socket)) {}
+    beast::tcp_stream stream;
+    bool waiting = false;  // between requests; only touched on the connection's strand
+};
+
+struct HttpServer::Shared {
+    mutable std::mutex mutex;
+    std::unordered_map<uint64_t, std::shared_ptr<Connection>> open;
+    uint64_t nextId = 0;
+};
+
 HttpServer::HttpServer(asio::io_context& io, HttpLimits limits, Handler handler, LargeBodyTest largeBody)
     : m_Io(io),
       m_Limits(limits),
       m_Handler(std::move(handler)),
       m_LargeBody(std::move(largeBody)),
-      m_Acceptor(io) {}
+      m_Acceptor(io),
+      m_Shared(std::make_shared<Shared>()) {}
+
+int64_t HttpServer::OpenConnections() const {
+    std::lock_guard lock(m_Shared->mutex);
+    return int64_t(m_Shared->open.size());
+}
 
 bool HttpServer::Listen(const std::string& address, uint16_t port, std::string& error) {
     boost::system::error_code ec;
@@ -74,6 +95,12 @@ void HttpServer::Stop() {
         boost::system::error_code ignored;
         m_Acceptor.close(ignored);
     });
+    std::lock_guard lock(m_Shared->mutex);
+    for (const auto& [id, connection] : m_Shared->open) {
+        asio::post(connection->stream.get_executor(), [connection] {
+            if (connection->waiting) connection->stream.cancel();
+        });
+    }
 }
 
 asio::awaitable<void> HttpServer::Accept() {
@@ -100,23 +127,36 @@ asio::awaitable<void> HttpServer::Accept() {
 }
 
 asio::awaitable<void> HttpServer::Serve(asio::ip::tcp::socket socket) {
-    m_Open.fetch_add(1);
-    struct Closed {
-        std::atomic<int64_t>& open;
-        ~Closed() { open.fetch_sub(1); }
-    } closed{m_Open};
     boost::system::error_code ec;
     const auto peer = socket.remote_endpoint(ec);
     const std::string remote = ec ? std::string() : peer.address().to_string();
-    beast::tcp_stream stream(std::move(socket));
+    auto connection = std::make_shared<Connection>(std::move(socket));
+    struct Closed {
+        std::shared_ptr<Shared> shared;
+        uint64_t id = 0;
+        ~Closed() {
+            std::lock_guard lock(shared->mutex);
+            shared->open.erase(id);
+        }
+    } closed{m_Shared};
+    {
+        std::lock_guard lock(m_Shared->mutex);
+        closed.id = m_Shared->nextId++;
+        m_Shared->open.emplace(closed.id, connection);
+    }
+    beast::tcp_stream& stream = connection->stream;
     beast::flat_buffer buffer;
+    // Stop's cancel runs on this strand, so it either finds the connection waiting or this check
+    // sees the stop.
     while (!m_Stopping) {
         http::request_parser<http::string_body> parser;
         parser.header_limit(uint32_t(m_Limits.headerBytes));
         // The header is read under the larger limit; the path then decides which one the body gets.
         parser.body_limit(m_Limits.largeBodyBytes);
         stream.expires_after(m_Limits.idle);
+        connection->waiting = true;
         auto [headerError, headerBytes] = co_await http::async_read_header(stream, buffer, parser, kTuple);
+        connection->waiting = false;
         bool tooLarge = headerError == http::error::body_limit;
         if (headerError && !tooLarge) {
             if (headerError == http::error::header_limit) {

@@ -49,11 +49,17 @@ public:
     bool Listen(const std::string& address, uint16_t port, std::string& error);
     uint16_t Port() const { return m_Port; }
     void Start();
-    // Stops accepting; open connections end after their current request.
+    // Stops accepting; a connection waiting for its next request is closed, one inside a request
+    // ends after its answer. OpenConnections() reaches 0 once every connection has ended.
     void Stop();
-    int64_t OpenConnections() const { return m_Open.load(); }
+    int64_t OpenConnections() const;
 
 private:
+    struct Connection;
+    // What a connection's coroutine touches while it ends; shared so that a coroutine destroyed
+    // with the io_context after the server has gone touches nothing freed.
+    struct Shared;
+
     asio::awaitable<void> Accept();
     asio::awaitable<void> Serve(asio::ip::tcp::socket socket);
 
@@ -64,7 +70,7 @@ private:
     asio::ip::tcp::acceptor m_Acceptor;
     uint16_t m_Port = 0;
     std::atomic<bool> m_Stopping{false};
-    std::atomic<int64_t> m_Open{0};
+    std::shared_ptr<Shared> m_Shared;
 };
 
 }  // namespace Quillmoth

@@ -4,6 +4,7 @@
 // a newer schema is refused.
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
 #include <latch>
 #include <thread>
@@ -181,7 +182,17 @@ TEST_F(PostgresStoreTest, ADroppedConnectionIsReplaced) {
             return TxnOutcome{};
         });
     }
-    ASSERT_EQ(m_Pg->TerminateSessions(name), 2);
+    // Each worker connects as it starts; under load the second may not be there yet, so the
+    // sessions are ended as they appear until both have been.
+    int terminated = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (terminated < 2 && std::chrono::steady_clock::now() < deadline) {
+        const int n = m_Pg->TerminateSessions(name);
+        ASSERT_GE(n, 0);
+        terminated += n;
+        if (terminated < 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(terminated, 2);
     for (int i = 0; i < 4; ++i) {
         const std::string uid = "d" + std::to_string(i);
         const TxnOutcome o = RunOn(*store, uid, [uid](StoreTxn& txn) {
