@@ -2,6 +2,8 @@
 // error and no change.
 #include <gtest/gtest.h>
 
+#include <boost/asio.hpp>
+
 #include "ServerTestSupport.h"
 
 namespace Quillmoth::Test {
@@ -97,6 +99,38 @@ TEST(CallableEnvelopeTest, BodiesOverTheLimitAreRefused) {
     node["NAME"] = std::string(8000, 'a');
     const HttpAnswer a = server.Call("user", node, p.idToken);
     EXPECT_EQ(a.status, 413);
+}
+
+// A server stopped while clients hold connections open (one idle after an answer, one that never
+// sent anything) closes them and ends cleanly.
+TEST(CallableEnvelopeTest, StoppingWithOpenConnectionsClosesThem) {
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::socket answered(io), silent(io);
+    {
+        TestServer server;
+        const asio::ip::tcp::endpoint at(asio::ip::make_address("127.0.0.1"), server.Port());
+        answered.connect(at);
+        silent.connect(at);
+        const std::string request = "GET /" + std::string(TestServer::kProject) +
+                                    "/local/serverData HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        asio::write(answered, asio::buffer(request));
+        std::string head;
+        boost::system::error_code ec;
+        asio::read_until(answered, asio::dynamic_buffer(head), "\r\n\r\n", ec);
+        ASSERT_FALSE(ec) << ec.message();
+        EXPECT_EQ(head.rfind("HTTP/1.1 ", 0), 0u) << head;
+    }
+    for (auto* socket : {&answered, &silent}) {
+        char byte = 0;
+        boost::system::error_code ec;
+        size_t n = 0;
+        // What is left of the answer's body, then the end of the connection.
+        do {
+            n = socket->read_some(asio::buffer(&byte, 1), ec);
+        } while (!ec && n > 0);
+        EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+    }
 }
 
 TEST(CallableEnvelopeTest, ServerDataNeedsNoTokenAndKeepsItsShape) {
