@@ -1,34 +1,19 @@
 // CallStatus.h: the canonical status codes of the callable-function protocol and their HTTP codes.
 //
-// One enumeration for every protocol-level failure the server answers, one table from a status to its
-// public name ("INVALID_ARGUMENT") and HTTP status (400). Game-level refusals are not statuses: they are
-// answered with HTTP 200 and an "ERROR" object (RefusalCode.h).
-// Thread rule: pure functions; any thread.
+// One enumeration for every protocol-level failure the server answers (shared with the game's
+// client), its public name ("INVALID_ARGUMENT") and the HTTP status it is answered with (400). Game-level
+// refusals are not statuses: they are answered with HTTP 200 and an "ERROR" object (RefusalCode.h). Thread
+// rule: pure functions; any thread.
 #pragma once
 
 #include <string_view>
 
+#include "platform/functions.h"
+
 namespace Quillmoth {
 
-enum class CallStatus {
-    Ok = 0,
-    Cancelled = 1,
-    Unknown = 2,
-    InvalidArgument = 3,
-    DeadlineExceeded = 4,
-    NotFound = 5,
-    AlreadyExists = 6,
-    PermissionDenied = 7,
-    ResourceExhausted = 8,
-    FailedPrecondition = 9,
-    Aborted = 10,
-    OutOfRange = 11,
-    Unimplemented = 12,
-    Internal = 13,
-    Unavailable = 14,
-    DataLoss = 15,
-    Unauthenticated = 16,
-};
+// The same codes as the game's callable client uses (platform/functions.h).
+using CallStatus = CallableCode;
 
 // The public name of a status ("PERMISSION_DENIED").
 std::string_view CallStatusName(CallStatus status);

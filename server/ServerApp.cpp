@@ -227,7 +227,7 @@ bool ServerApp::Start(std::string& error) {
     limits.largeBodyBytes = c.uploadBytes;
     const std::string uploadPrefix = "/" + c.projectId + "/" + c.region + "/upload";
     m_Http = std::make_unique<HttpServer>(
-        m_Io, limits, [this](HttpRequest request) { return Handle(std::move(request)); },
+        m_Io, limits, [this](InboundRequest request) { return Handle(std::move(request)); },
         [uploadPrefix](std::string_view target) { return StartsWith(target, uploadPrefix); });
     if (!m_Http->Listen(c.listenAddress, c.listenPort, error)) return false;
 
@@ -288,7 +288,7 @@ void ServerApp::Wait() {
     }
 }
 
-asio::awaitable<http::message_generator> ServerApp::Handle(HttpRequest request) {
+asio::awaitable<http::message_generator> ServerApp::Handle(InboundRequest request) {
     const auto start = std::chrono::steady_clock::now();
     const auto& msg = request.message;
     const std::string_view target = msg.target();

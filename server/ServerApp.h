@@ -56,7 +56,7 @@ private:
     bool LoadTableFolders(std::string& error);
     // Another instance changed a shared record: reload it from the store (on the feed's thread).
     void OnChange(const Change& change);
-    boost::asio::awaitable<boost::beast::http::message_generator> Handle(HttpRequest request);
+    boost::asio::awaitable<boost::beast::http::message_generator> Handle(InboundRequest request);
 
     std::unique_ptr<ServerContext> m_Context;
     boost::asio::io_context m_Io;

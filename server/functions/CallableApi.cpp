@@ -54,7 +54,7 @@ const CallableApi::Row* CallableApi::Find(std::string_view function, int apiType
     return nullptr;
 }
 
-asio::awaitable<ApiReply> CallableApi::Handle(std::string_view function, const HttpRequest& request) {
+asio::awaitable<ApiReply> CallableApi::Handle(std::string_view function, const InboundRequest& request) {
     const auto& msg = request.message;
     if (!KnownFunction(function)) {
         co_return ApiReply::CallError(CallStatus::NotFound,

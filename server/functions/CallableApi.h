@@ -39,7 +39,7 @@ public:
     explicit CallableApi(ServerContext& context);
 
     bool KnownFunction(std::string_view function) const;
-    boost::asio::awaitable<ApiReply> Handle(std::string_view function, const HttpRequest& request);
+    boost::asio::awaitable<ApiReply> Handle(std::string_view function, const InboundRequest& request);
     const std::vector<Row>& Rows() const { return m_Rows; }
     // Adds a row before the server serves (test programs register test-only functions this way).
     void Add(Row row) { m_Rows.push_back(std::move(row)); }

@@ -193,7 +193,7 @@ asio::awaitable<void> HttpServer::Serve(asio::ip::tcp::socket socket) {
             }
             break;
         }
-        HttpRequest request{parser.release(), remote};
+        InboundRequest request{parser.release(), remote};
         const bool keepAlive = request.message.keep_alive();
         http::message_generator answer = co_await m_Handler(std::move(request));
         const bool answerKeepsAlive = answer.keep_alive();

@@ -25,7 +25,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 
-struct HttpRequest {
+struct InboundRequest {
     http::request<http::string_body> message;
     std::string remoteAddress;  // the peer's address, for rate limits and logs
 };
@@ -39,7 +39,7 @@ struct HttpLimits {
 
 class HttpServer {
 public:
-    using Handler = std::function<asio::awaitable<http::message_generator>(HttpRequest)>;
+    using Handler = std::function<asio::awaitable<http::message_generator>(InboundRequest)>;
     // Whether a request target takes the large body limit.
     using LargeBodyTest = std::function<bool(std::string_view target)>;
 

@@ -132,7 +132,7 @@ ApiReply IdentityApi::Error(const std::string& message, int httpStatus) {
     return r;
 }
 
-asio::awaitable<ApiReply> IdentityApi::Handle(std::string_view operation, const HttpRequest& request) {
+asio::awaitable<ApiReply> IdentityApi::Handle(std::string_view operation, const InboundRequest& request) {
     const auto& msg = request.message;
     if (msg.method() != boost::beast::http::verb::post) co_return Error("INVALID_HTTP_METHOD", 404);
     // The API key: "?key=" of the target.
@@ -196,7 +196,7 @@ static Json IssueTokens(ServerContext& ctx, const Json& facts, const std::string
             {"localId", facts["uid"]}};
 }
 
-asio::awaitable<ApiReply> IdentityApi::SignUp(const Json& body, const HttpRequest& request) {
+asio::awaitable<ApiReply> IdentityApi::SignUp(const Json& body, const InboundRequest& request) {
     const int64_t nowMs = m_Context.nowMs();
     const std::string email = Str(body, "email");
     const std::string password = Str(body, "password");
@@ -470,7 +470,7 @@ asio::awaitable<ApiReply> IdentityApi::Update(const Json& body) {
     co_return r;
 }
 
-asio::awaitable<ApiReply> IdentityApi::Delete(const Json& body, const HttpRequest& request) {
+asio::awaitable<ApiReply> IdentityApi::Delete(const Json& body, const InboundRequest& request) {
     const int64_t now = m_Context.NowSeconds();
     std::string uid;
     VerifiedToken token;

@@ -28,18 +28,18 @@ public:
     explicit IdentityApi(ServerContext& context) : m_Context(context) {}
 
     // `operation` is "signUp", "lookup", ... or "token" for the refresh endpoint.
-    boost::asio::awaitable<ApiReply> Handle(std::string_view operation, const HttpRequest& request);
+    boost::asio::awaitable<ApiReply> Handle(std::string_view operation, const InboundRequest& request);
 
     // The identity error body for `message` ("USER_NOT_FOUND", "WEAK_PASSWORD : ...").
     static ApiReply Error(const std::string& message, int httpStatus = 400);
 
 private:
-    boost::asio::awaitable<ApiReply> SignUp(const Json& body, const HttpRequest& request);
+    boost::asio::awaitable<ApiReply> SignUp(const Json& body, const InboundRequest& request);
     boost::asio::awaitable<ApiReply> SignInWithPassword(const Json& body);
     boost::asio::awaitable<ApiReply> SignInWithIdp(const Json& body);
     boost::asio::awaitable<ApiReply> Lookup(const Json& body);
     boost::asio::awaitable<ApiReply> Update(const Json& body);
-    boost::asio::awaitable<ApiReply> Delete(const Json& body, const HttpRequest& request);
+    boost::asio::awaitable<ApiReply> Delete(const Json& body, const InboundRequest& request);
     boost::asio::awaitable<ApiReply> Refresh(const Json& body);
 
     ServerContext& m_Context;

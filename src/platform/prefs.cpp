@@ -13,6 +13,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/jsonerror.h"
 #include "platform/log.h"
 
 namespace Quillmoth {
@@ -93,41 +94,6 @@ std::string CorruptCopyName(const std::string& file) {
     return file + ".corrupt";
 }
 
-// Finds the first number too large for a double (nlohmann's parser refuses the whole document for
-// one): its byte range in the text.
-class OverflowSpotter : public nlohmann::json_sax<json> {
-public:
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t position, const std::string& token,
-                     const nlohmann::detail::exception& e) override {
-        constexpr int kNumberOverflow = 406;
-        if (e.id == kNumberOverflow && token.size() <= position) {
-            m_Start = position - token.size();
-            m_Length = token.size();
-        }
-        return false;
-    }
-    std::optional<std::pair<size_t, size_t>> Overflow() const {
-        if (m_Length == 0) return std::nullopt;
-        return std::make_pair(m_Start, m_Length);
-    }
-
-private:
-    size_t m_Start = 0;   // first byte of the number
-    size_t m_Length = 0;  // its bytes; 0: the document has no such number
-};
-
 // Parses the store's text; numbers out of a double's range read as null (a bad value like any
 // other), so that one of them does not cost every good value. Discarded when the text is no JSON.
 json ParseStore(std::string text) {
@@ -135,11 +101,12 @@ json ParseStore(std::string text) {
     for (int repair = 0; repair <= kMaxRepairs; ++repair) {
         json document = json::parse(text, nullptr, false);
         if (!document.is_discarded()) return document;
-        OverflowSpotter spotter;
-        json::sax_parse(text, &spotter);
-        const auto overflow = spotter.Overflow();
-        if (!overflow) break;
-        text.replace(overflow->first, overflow->second, "null");
+        // nlohmann's parser refuses the whole document for one number too large for a double.
+        const auto error = FindJsonError(text);
+        if (!error || error->id != JsonParseError::kNumberOutOfRange || error->token.empty() ||
+            error->token.size() > error->position)
+            break;
+        text.replace(error->position - error->token.size(), error->token.size(), "null");
     }
     return json(json::value_t::discarded);
 }

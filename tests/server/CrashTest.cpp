@@ -12,34 +12,15 @@ namespace {
 
 // Starts the real server program on a free port; returns its pid and port.
 std::pair<pid_t, uint16_t> StartProcess(const std::string& dataDir) {
-    int out[2];
-    if (pipe(out) != 0) return {-1, 0};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        const std::string tables1 = SampleTableDirs()[0];
-        execl(QM_SERVER_BINARY, QM_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", dataDir.c_str(),
-              "--project-id", TestServer::kProject, "--api-key", TestServer::kApiKey, "--tables",
-              tables1.c_str(), "--sync", "full", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(out[0]);
-    const size_t colon = line.rfind(':');
-    if (colon == std::string::npos) return {pid, 0};
-    return {pid, uint16_t(std::stoi(line.substr(colon + 1)))};
+    const ServerProcess p = StartServerProcess(
+        QM_SERVER_BINARY,
+        {"--listen", "127.0.0.1:0", "--data-dir", dataDir, "--project-id", TestServer::kProject, "--api-key",
+         TestServer::kApiKey, "--tables", SampleTableDirs()[0], "--sync", "full"});
+    return {p.pid, p.port};
 }
 
 void Kill(pid_t pid) {
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    KillServerProcess(pid);
 }
 
 Json Post(uint16_t port, const std::string& target, const Json& body, const std::string& token = {}) {

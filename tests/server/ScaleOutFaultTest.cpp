@@ -66,10 +66,8 @@ protected:
         ASSERT_TRUE(TokenKey::CreateOrLoad(m_Shared + "/local-provider-key", error)) << error;
     }
     void TearDown() override {
-        for (pid_t pid : m_Processes) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        for (pid_t pid : m_Processes)
+            KillServerProcess(pid);
         m_Apps.clear();
         std::error_code ec;
         for (const std::string& dir : m_Dirs)
@@ -80,11 +78,8 @@ protected:
     // The real server program on a free port; its pid and port.
     std::pair<pid_t, uint16_t> StartProcess(const std::string& conninfo) {
         const std::string dir = m_Dirs.emplace_back(MakeTempDir());
-        int out[2];
-        if (pipe(out) != 0) return {-1, 0};
         const std::string key = m_Shared + "/token-key", provider = m_Shared + "/local-provider-key";
-        std::vector<std::string> args = {QM_SERVER_BINARY,
-                                         "--listen",
+        std::vector<std::string> args = {"--listen",
                                          "127.0.0.1:0",
                                          "--data-dir",
                                          dir,
@@ -110,32 +105,12 @@ protected:
                                          "full"};
         for (const std::string& tables : SampleTableDirs())
             args.insert(args.end(), {"--tables", tables});
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execv(QM_SERVER_BINARY, argv.data());
-            _exit(127);
-        }
-        m_Processes.push_back(pid);
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(out[0]);
-        const size_t colon = line.rfind(':');
-        if (colon == std::string::npos) return {pid, 0};
-        return {pid, uint16_t(std::stoi(line.substr(colon + 1)))};
+        const ServerProcess p = StartServerProcess(QM_SERVER_BINARY, args);
+        if (p.pid > 0) m_Processes.push_back(p.pid);
+        return {p.pid, p.port};
     }
     void Kill(pid_t pid) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        KillServerProcess(pid);
         std::erase(m_Processes, pid);
     }
     ServerApp& StartInstance(const std::string& conninfo) {

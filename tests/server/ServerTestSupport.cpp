@@ -1,5 +1,9 @@
 #include "ServerTestSupport.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include <boost/asio.hpp>
@@ -55,6 +59,48 @@ HttpAnswer Request(uint16_t port, const std::string& method, const std::string& 
     beast::error_code ec;
     stream.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     return out;
+}
+
+ServerProcess StartServerProcess(const std::string& binary, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {binary};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(out[0]);
+        close(out[1]);
+        return {};
+    }
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(out[0]);
+    ServerProcess started{pid, 0};
+    const size_t colon = line.rfind(':');
+    if (colon == std::string::npos) return started;
+    const int port = std::atoi(line.c_str() + colon + 1);
+    if (port > 0 && port < 65536) started.port = uint16_t(port);
+    return started;
+}
+
+void KillServerProcess(int pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 std::string MakeTempDir() {

@@ -26,6 +26,17 @@ HttpAnswer Request(uint16_t port, const std::string& method, const std::string& 
 
 std::string MakeTempDir();
 
+// The server program started in a process of its own with `args` (after the program's name), its
+// output read up to the first line, which names the port it listens on. pid -1 when it could not
+// start; port 0 when it did not say where it listens.
+struct ServerProcess {
+    int pid = -1;
+    uint16_t port = 0;
+};
+ServerProcess StartServerProcess(const std::string& binary, const std::vector<std::string>& args);
+// Ends a process started above (SIGKILL) and reaps it.
+void KillServerProcess(int pid);
+
 // The server tests' own table set (small, and independent of the sample content's changes).
 std::vector<std::string> SampleTableDirs();
 

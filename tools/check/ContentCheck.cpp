@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "content/EpisodeWalk.h"
+#include "platform/jsonerror.h"
 #include "platform/markup.h"
 #include "platform/utf8.h"
 #include "presentation/SoundManager.h"
@@ -80,42 +81,10 @@ const char* UnsafeName(std::string_view name) {
     return nullptr;
 }
 
-// Where a JSON text stops being JSON, for the report.
-class JsonErrorFinder : public nlohmann::json_sax<Json> {
-public:
-    std::string message;  // the parser's own words, with the byte position
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception& ex) override {
-        // The parser's words without its "[json.exception...] " tag; they name the line and column.
-        message = ex.what();
-        if (const size_t tag = message.find("] "); message.starts_with("[") && tag != std::string::npos) {
-            message.erase(0, tag + 2);
-        }
-        if (message.empty()) message = "a syntax error at byte " + std::to_string(position);
-        return false;
-    }
-};
-
+// Where a JSON text stops being JSON, for the report: the parser's words, naming line and column.
 std::string JsonError(const std::string& text) {
-    JsonErrorFinder finder;
-    try {
-        Json::sax_parse(text, &finder);
-    } catch (...) {
-        // The finder answers every error itself; anything else leaves the general message.
-    }
-    return finder.message.empty() ? std::string("it is not valid JSON") : finder.message;
+    const auto error = FindJsonError(text);
+    return error && !error->message.empty() ? error->message : std::string("it is not valid JSON");
 }
 
 bool ReadFile(const std::string& file, std::string& out) {
