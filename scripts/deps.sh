@@ -9,7 +9,7 @@ PACKAGES=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libasound2-dev
     nlohmann-json3-dev libsimdjson-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
-    zlib1g-dev
+    zlib1g-dev libzip-dev libxxhash-dev
     libcurl4-openssl-dev
     libboost1.81-dev libsqlite3-dev libssl-dev
     postgresql libpq-dev

@@ -12,7 +12,7 @@
 // speaks TLS for https addresses (peer and host name verified), applies the request's time-out and
 // takes proxies from the environment (http_proxy, https_proxy, no_proxy; loopback addresses never
 // go through a proxy). It follows no redirects and speaks no other scheme than http and https.
-// Thread rule: main thread only (Send, Cancel, Defer, Pump, InFlight).
+// Thread rule: main thread only (Send, Cancel, Defer, Pump, InFlight, Progress).
 #pragma once
 
 #include <cstddef>
@@ -74,6 +74,18 @@ struct HttpResponse {
 
 using HttpRequestId = uint64_t;  // 0 is never a request
 
+// How far the answer's body of a request in flight has come.
+struct HttpProgress {
+    uint64_t received = 0;  // body bytes received so far
+    uint64_t expected = 0;  // the body's announced length; 0 while it is unknown
+
+    // received / expected in 0..1; 0 while the length is unknown.
+    float Fraction() const {
+        if (expected == 0) return 0.0f;
+        return received >= expected ? 1.0f : static_cast<float>(static_cast<double>(received) / expected);
+    }
+};
+
 class HttpClient {
 public:
     using Completion = std::function<void(const HttpResponse& response)>;
@@ -93,6 +105,9 @@ public:
     virtual void Pump() = 0;
     // Requests sent whose completion has neither run nor been cancelled.
     virtual size_t InFlight() const = 0;
+    // The progress of a request whose completion has not run yet (read once a frame by whoever shows
+    // a bar); zero for unknown or finished ids and for transports that do not count.
+    virtual HttpProgress Progress(HttpRequestId /*id*/) const { return {}; }
 };
 
 // The lower-case form of a header name.

@@ -79,6 +79,7 @@ struct CurlHttpClient::Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     HttpResponse response;
+    std::shared_ptr<Counter> counter;  // shared with the frame loop's Progress
     bool tooLarge = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -95,6 +96,7 @@ struct CurlHttpClient::Transfer {
             return 0;  // stops the transfer
         }
         t->response.body.append(data, n);
+        t->counter->received.store(t->response.body.size(), std::memory_order_relaxed);
         return n;
     }
 
@@ -106,6 +108,7 @@ struct CurlHttpClient::Transfer {
             line.remove_suffix(1);
         if (line.rfind("HTTP/", 0) == 0) {
             t->response.headers.clear();  // a new header block (after 100 Continue or a proxy's answer)
+            t->counter->expected.store(0, std::memory_order_relaxed);
             return n;
         }
         const size_t colon = line.find(':');
@@ -115,7 +118,24 @@ struct CurlHttpClient::Transfer {
             value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
             value.remove_suffix(1);
-        t->response.headers.push_back({HttpLowerName(line.substr(0, colon)), std::string(value)});
+        std::string name = HttpLowerName(line.substr(0, colon));
+        if (name == "content-length") {
+            uint64_t length = 0;
+            bool digits = !value.empty();
+            for (char c : value) {
+                if (c < '0' || c > '9' || length > (UINT64_MAX - 9) / 10) {
+                    digits = false;
+                    break;
+                }
+                length = length * 10 + static_cast<uint64_t>(c - '0');
+            }
+            if (digits) {
+                t->counter->expected.store(length, std::memory_order_relaxed);
+                // One allocation for a body of announced length (within the request's limit).
+                if (length <= t->request.maxResponseBytes) t->response.body.reserve(length);
+            }
+        }
+        t->response.headers.push_back({std::move(name), std::string(value)});
         return n;
     }
 };
@@ -147,6 +167,8 @@ HttpRequestId CurlHttpClient::Send(HttpRequest request, Completion completion) {
     m_Completions.emplace(id, std::move(completion));
     auto transfer = std::make_unique<Transfer>();
     transfer->id = id;
+    transfer->counter = std::make_shared<Counter>();
+    m_Counters.emplace(id, transfer->counter);
     transfer->request = std::move(request);
     if (!m_Multi) {
         HttpResponse failed;
@@ -163,7 +185,17 @@ HttpRequestId CurlHttpClient::Send(HttpRequest request, Completion completion) {
     return id;
 }
 
+HttpProgress CurlHttpClient::Progress(HttpRequestId id) const {
+    auto it = m_Counters.find(id);
+    if (it == m_Counters.end()) return {};
+    HttpProgress p;
+    p.received = it->second->received.load(std::memory_order_relaxed);
+    p.expected = it->second->expected.load(std::memory_order_relaxed);
+    return p;
+}
+
 void CurlHttpClient::Cancel(HttpRequestId id) {
+    m_Counters.erase(id);
     if (m_Completions.erase(id) == 0) return;
     if (!m_Multi) return;
     {
@@ -201,6 +233,7 @@ void CurlHttpClient::Pump() {
         if (it == m_Completions.end()) continue;  // cancelled
         Completion completion = std::move(it->second);
         m_Completions.erase(it);
+        m_Counters.erase(o.id);
         if (completion) completion(o.response);
     }
 }

@@ -31,12 +31,18 @@ public:
     void Defer(std::function<void()> task) override;
     void Pump() override;
     size_t InFlight() const override { return m_Completions.size(); }
+    HttpProgress Progress(HttpRequestId id) const override;
 
     // Connections the transport opened so far (a reused connection is not counted again).
     uint64_t ConnectionsOpened() const { return m_ConnectionsOpened.load(); }
 
 private:
     struct Transfer;
+    // Body bytes of one transfer, written by the worker and read by the frame loop.
+    struct Counter {
+        std::atomic<uint64_t> received{0};
+        std::atomic<uint64_t> expected{0};
+    };
     struct Outcome {
         HttpRequestId id = 0;  // 0: a deferred task
         HttpResponse response;
@@ -65,6 +71,7 @@ private:
 
     // Frame loop only.
     std::unordered_map<HttpRequestId, Completion> m_Completions;
+    std::unordered_map<HttpRequestId, std::shared_ptr<Counter>> m_Counters;  // of the same requests
     HttpRequestId m_NextId = 1;
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);  // false once destroyed
 };
