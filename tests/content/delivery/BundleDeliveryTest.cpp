@@ -324,3 +324,25 @@ TEST_F(BundleDeliveryTest, TheResourceLoaderFindsEpisodesPicturesAndSoundsInTheB
     EXPECT_FALSE(resources->LoadBundle(kBUNDLE::Mission, "Textures/Mission/x", ".png"))
         << "a bundle never loaded";
 }
+
+// The bundles shipped inside the application (the local source) load from its folder without a
+// network; what a version remembers (the manifest's address) goes with ClearCache.
+TEST_F(BundleDeliveryTest, BundlesShippedWithTheApplicationLoadWithoutANetwork) {
+    const PackedSample& sample = PackedSample::Get();
+    fs::create_directories(fs::path(m_Resources) / "Bundles");
+    fs::copy(VersionFolder(sample.publishRoot, 1), fs::path(m_Resources) / "Bundles/1",
+             fs::copy_options::recursive);
+    const PassOutcome out = Pass(1, {}, false);
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.first, R::NeedToAll) << "copied into the cache like downloads";
+    EXPECT_TRUE(out.requested.empty()) << "no HTTP request";
+    EXPECT_EQ(Bundles().LoadedCount(), BundleNames(sample.publishRoot, 1).size());
+
+    const std::string remembered = Bundles().GetCachingBundleInfo(1, "manifest");
+    EXPECT_EQ(remembered, m_Resources + "/Bundles/1/manifest");
+    Bundles().ClearCache(0);
+    EXPECT_EQ(Bundles().GetCachingBundleInfo(1, "manifest"), remembered) << "version 0 clears nothing";
+    Bundles().ClearCache(1);
+    EXPECT_EQ(Bundles().GetCachingBundleInfo(1, "manifest"), "");
+    EXPECT_FALSE(Bundles().Cache().Versions("scripts").empty()) << "the bundle cache is not a version's";
+}

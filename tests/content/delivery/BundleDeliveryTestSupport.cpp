@@ -133,14 +133,14 @@ void BundleDeliveryTest::Restart() {
     PacketManager::DisposeInstance();
 }
 
-PassOutcome BundleDeliveryTest::Pass(int version, const std::string& baseUrl) {
+PassOutcome BundleDeliveryTest::Pass(int version, const std::string& baseUrl, bool isServer) {
     using R = BundleManager::kRESULT_TYPE;
     PassOutcome out;
     m_Http.TakeSentNames();
     BundleManager& bundles = Bundles();
     bundles.ResetDownloadPacket();
     bundles.ResetLoadPacket();
-    bundles.Initialization(version, true, baseUrl.empty() ? BaseUrl() : baseUrl);
+    bundles.Initialization(version, isServer, !isServer || !baseUrl.empty() ? baseUrl : BaseUrl());
     size_t proceeds = 0;
     bundles.ReqBundleData(BundleManager::kBUNDLE_DATA, false, [&](R r) {
         out.reports.push_back(r);

@@ -85,7 +85,7 @@ protected:
     bool RunUntil(const std::function<bool()>& done);
     // One whole validation pass of `version` against `baseUrl` (the server's by default):
     // list, manifest, downloads, loads.
-    PassOutcome Pass(int version, const std::string& baseUrl = {});
+    PassOutcome Pass(int version, const std::string& baseUrl = {}, bool isServer = true);
     // A fresh bundle manager, as at the next start of the game (the cache stays).
     void Restart();
 

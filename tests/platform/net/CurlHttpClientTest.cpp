@@ -300,3 +300,43 @@ TEST(CurlHttpClientTest, NoProxyNamesHostsThatAreReachedDirectly) {
 
 }  // namespace
 }  // namespace Quillmoth
+
+namespace Quillmoth {
+namespace {
+
+// What a progress bar reads once a frame: the body's bytes so far against the announced length,
+// never more than it and never backwards; nothing once the answer was delivered or for unknown ids.
+TEST(CurlHttpClientTest, ProgressCountsTheBodyAgainstItsAnnouncedLength) {
+    const std::string body(3 << 20, 'q');
+    LoopbackServer server([&](const ServerRequest&) { return ServerReply::Text(200, body); });
+    CurlHttpClient http;
+    Delivery d;
+    HttpRequest request;
+    request.url = server.BaseUrl() + "/big";
+    const HttpRequestId id = http.Send(std::move(request), Record(d));
+    std::vector<HttpProgress> seen;
+    ASSERT_TRUE(PumpUntil(http, [&] {
+        if (d.count == 0) seen.push_back(http.Progress(id));
+        return d.count == 1;
+    }));
+    ASSERT_TRUE(d.response.Ok());
+    EXPECT_EQ(d.response.body.size(), body.size());
+    uint64_t last = 0;
+    for (const HttpProgress& p : seen) {
+        if (p.expected != 0) {
+            EXPECT_EQ(p.expected, body.size());
+        }
+        EXPECT_LE(p.received, body.size());
+        EXPECT_GE(p.received, last);
+        EXPECT_GE(p.Fraction(), 0.0f);
+        EXPECT_LE(p.Fraction(), 1.0f);
+        last = p.received;
+    }
+    EXPECT_EQ(http.Progress(id).received, 0u) << "delivered: forgotten";
+    EXPECT_EQ(http.Progress(id + 100).expected, 0u);
+    EXPECT_FLOAT_EQ((HttpProgress{50, 200}).Fraction(), 0.25f);
+    EXPECT_FLOAT_EQ((HttpProgress{50, 0}).Fraction(), 0.0f);
+}
+
+}  // namespace
+}  // namespace Quillmoth
