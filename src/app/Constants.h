@@ -14,6 +14,43 @@ namespace Quillmoth {
 
 class Constants : public DataConstants {
 public:
+    // Server requests: the operation codes sent as "API_TYPE" (one code space per callable function)
+    // and the refusal code of an account active on another device.
+    static constexpr int kAPI_TYPE_USER_GET_ALL = 1;                  // "user"
+    static constexpr int kAPI_TYPE_USER_ATTENDANCE = 2;               // "user" (never sent: _V2 is)
+    static constexpr int kAPI_TYPE_USER_PUZZLE_REWARD = 3;            // "user"
+    static constexpr int kAPI_TYPE_USER_EQUIP_CLOTHES = 4;            // "user"
+    static constexpr int kAPI_TYPE_USER_SHARE_SNS = 5;                // "user"
+    static constexpr int kAPI_TYPE_USER_REVIEW = 6;                   // "user"
+    static constexpr int kAPI_TYPE_USER_EXCHANGE_PUZZLE_PIECE = 7;    // "user"
+    static constexpr int kAPI_TYPE_TUTORIAL_CLEAR = 8;                // "user"
+    static constexpr int kAPI_TYPE_USER_ATTENDANCE_V2 = 12;           // "user"
+    static constexpr int kAPI_TYPE_USER_ACCOUNT_DROP = 13;            // "user"
+    static constexpr int kAPI_TYPE_STORY_CLEAR = 1;                   // "story" (never sent: _V2 is)
+    static constexpr int kAPI_TYPE_STORY_SEND_GIFT = 2;               // "story"
+    static constexpr int kAPI_TYPE_STORY_SELECT_BUY = 3;              // "story"
+    static constexpr int kAPI_TYPE_STORY_SELECT_REWARD = 4;           // "story"
+    static constexpr int kAPI_TYPE_STORY_START = 5;                   // "story"
+    static constexpr int kAPI_TYPE_STORY_INPUT_NAME = 6;              // "story"
+    static constexpr int kAPI_TYPE_STORY_RESET = 7;                   // "story"
+    static constexpr int kAPI_TYPE_STORY_USE_HINT = 8;                // "story"
+    static constexpr int kAPI_TYPE_STORY_SKIP = 9;                    // "story"
+    static constexpr int kAPI_TYPE_STORY_OBTAIN_EPISODE_REWARD = 10;  // "story"
+    static constexpr int kAPI_TYPE_STORY_CLEAR_V2 = 11;               // "story"
+    static constexpr int kAPI_TYPE_SHOP_PURCHASE = 1;                 // "shop"
+    static constexpr int kAPI_TYPE_SHOP_SELL_CLOTHES = 2;             // "shop"
+    static constexpr int kAPI_TYPE_SHOP_REWARDED_AD = 3;              // "shop"
+    static constexpr int kAPI_TYPE_SHOP_OFFERWALL = 4;                // "shop"
+    static constexpr int kAPI_TYPE_MISSION_START = 1;                 // "mission"
+    static constexpr int kAPI_TYPE_MISSION_CHANGE = 2;                // "mission"
+    static constexpr int kAPI_TYPE_MISSION_REDUCTION = 3;             // "mission"
+    static constexpr int kAPI_TYPE_MISSION_COMPLETE = 4;              // "mission"
+    static constexpr int kAPI_TYPE_MISSION_FREE_CHANGE = 5;           // "mission"
+    static constexpr int kAPI_TYPE_MAIL_OPEN = 1;                     // "mail"
+    static constexpr int kAPI_TYPE_MAIL_OBTAIN = 2;                   // "mail"
+    static constexpr int kAPI_TYPE_MAIL_DELETE = 3;                   // "mail"
+    static constexpr int kERROR_DUPLICATE_ACCESS = 9000;
+
     // Attendance
     static constexpr const char* kPREFAB_UI_ATTENDANCE = "Prefabs/UI/Attendance/UIAttendance";
     // Common
