@@ -157,15 +157,19 @@ bool ScanMembers(std::string_view text, std::vector<std::pair<std::string_view, 
 
 }  // namespace
 
-std::string WirePlayerState::SignInAnswer(std::string_view state, int64_t sessionDt, int64_t activeDt,
-                                          const std::vector<MailRow>& mails) const {
-    std::vector<std::pair<std::string_view, std::string_view>> members;
-    if (!ScanMembers(state, members)) return {};
-    static const char* const kOrder[] = {
+const std::vector<std::string_view>& WirePlayerState::KeyOrder() {
+    static const std::vector<std::string_view> kOrder = {
         "ACTIVE_DT", "CRDT",      "DT",         "REVIEW",         "NAME",
         "PREV_NAME", "AD",        "ATTENDANCE", "CLOTHES_INDEX",  "PUZZLE_REWARD_DT",
         "ITEM",      "USED_ITEM", "SELECT",     "SHARE",          "MAIL",
         "MISSION",   "STORY",     "TUTORIAL",   "IS_DO_NOT_SELL", "PURCHASE"};
+    return kOrder;
+}
+
+std::string WirePlayerState::SignInAnswer(std::string_view state, int64_t sessionDt, int64_t activeDt,
+                                          const std::vector<MailRow>& mails) const {
+    std::vector<std::pair<std::string_view, std::string_view>> members;
+    if (!ScanMembers(state, members)) return {};
     std::string out;
     out.reserve(state.size() + 64 + mails.size() * 256);
     out += '{';
@@ -178,8 +182,7 @@ std::string WirePlayerState::SignInAnswer(std::string_view state, int64_t sessio
         out += "\":";
         out += value;
     };
-    for (const char* key : kOrder) {
-        const std::string_view k = key;
+    for (const std::string_view k : KeyOrder()) {
         if (k == "ACTIVE_DT") {
             member(k, std::to_string(activeDt));
         } else if (k == "DT") {
