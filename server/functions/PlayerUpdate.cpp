@@ -13,6 +13,7 @@ namespace Quillmoth {
 namespace {
 
 constexpr int64_t kMaxQty = std::numeric_limits<int32_t>::max();
+constexpr std::string_view kServerOnlyKey = "SERVER";
 
 Json RefusalAnswer(RefusalCode code) {
     return {{"ERROR", {{"CODE", int(code)}}}};
@@ -133,7 +134,15 @@ Json& PlayerUpdate::Edit(const Path& path) {
     return Make(m_State, path);
 }
 
+Json& PlayerUpdate::EditHidden(const Path& path) {
+    m_Changed = true;
+    Path full = {std::string(kServerOnlyKey)};
+    full.insert(full.end(), path.begin(), path.end());
+    return Make(m_State, full);
+}
+
 void PlayerUpdate::Show(const Path& path) {
+    if (!path.empty() && path.front() == kServerOnlyKey) return;
     for (const Path& shown : m_Shown) {
         if (HasPrefix(path, shown)) return;  // already answered whole
     }
@@ -249,7 +258,7 @@ Json PlayerUpdate::BuildAnswer() const {
         if (it != parts.end()) answer[std::string(key)] = std::move(*it);
     }
     for (auto& [key, value] : parts.items()) {  // answer-only keys the state does not name
-        if (!answer.contains(key)) answer[key] = value;
+        if (!answer.contains(key) && key != kServerOnlyKey) answer[key] = value;
     }
     return answer;
 }

@@ -15,7 +15,8 @@
 //        order they were first granted), then the changed top-level keys in the state's order: ITEM and
 //        USED_ITEM with the absolute totals of the changed entries only (a spent-out item is QTY 0,
 //        never null), other keys at the depth they were edited (a whole key, or one entry of a
-//        collection such as STORY.FAVOR.2), "MAIL" with the new mails last, in the order made.
+//        collection such as STORY.FAVOR.2), "MAIL" with the new mails last, in the order made. The
+//        server-only key "SERVER" is never answered.
 // Invariants: every change of an item's quantity appends one ledger row {request, code, delta, total
 // after}, so the ledger of a player sums to the totals held; a total never goes below 0 nor above the
 // int32 range (a grant that would pass it is capped, and the ledger records what was granted).
@@ -72,6 +73,9 @@ public:
     const Json& State() const { return m_State; }
     // The value at `path` for editing (objects are made on the way); the answer carries it at that depth.
     Json& Edit(const Path& path);
+    // The value at `path` below the server-only key "SERVER" for editing (a change, never answered; the
+    // sign-in answer does not carry it either).
+    Json& EditHidden(const Path& path);
     // Answers the value at `path` as it is, without counting it as a change.
     void Show(const Path& path);
     // Empties the collection at `path` (an empty object in the state) and answers it as null.

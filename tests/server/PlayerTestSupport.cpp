@@ -59,7 +59,8 @@ Json StoredPlayer::Answer(const TestServer& server) const {
     return Json::parse(text, nullptr, false);
 }
 
-PlayerTestServer::PlayerTestServer() {
+PlayerTestServer::PlayerTestServer(std::function<void(ServerConfig&)> adjust)
+    : TestServer(std::move(adjust)) {
     Context().nowMs = [this] { return clock.load(); };
 }
 

@@ -33,7 +33,8 @@ public:
     // 2027-01-04 12:00 UTC, a Monday.
     static constexpr int64_t kStart = 1799064000000;
 
-    PlayerTestServer();
+    // `adjust` changes the configuration before the start (e.g. more table folders after the shared ones).
+    explicit PlayerTestServer(std::function<void(ServerConfig&)> adjust = {});
 
     std::atomic<int64_t> clock{kStart};
     // The device's offset from UTC that requests show in "LOCAL_DT", in minutes.
