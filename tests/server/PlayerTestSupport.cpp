@@ -12,10 +12,10 @@ namespace Quillmoth::Test {
 namespace {
 
 // Runs `work` in one store transaction that writes nothing unless `commit`.
-void RunTxn(TestServer& server, const std::string& uid, const std::function<void(StoreTxn&)>& work,
+void RunTxn(ServerContext& server, const std::string& uid, const std::function<void(StoreTxn&)>& work,
             bool commit) {
     std::promise<void> done;
-    server.Context().store->Transact(
+    server.store->Transact(
         uid,
         [&](StoreTxn& txn) {
             work(txn);
@@ -53,9 +53,8 @@ bool StoredPlayer::operator==(const StoredPlayer& o) const {
     return true;
 }
 
-Json StoredPlayer::Answer(const TestServer& server) const {
-    const std::string text = const_cast<TestServer&>(server).Context().playerModel->SignInAnswer(
-        row.doc, row.sessionDt, row.activeDt, mails);
+Json StoredPlayer::Answer(const ServerContext& server) const {
+    const std::string text = server.playerModel->SignInAnswer(row.doc, row.sessionDt, row.activeDt, mails);
     return Json::parse(text, nullptr, false);
 }
 
@@ -101,10 +100,10 @@ Json PlayerTestServer::Send(const Player& p, const std::string& function, int ap
     return a.result();
 }
 
-StoredPlayer PlayerTestServer::Read(const std::string& uid) {
+StoredPlayer ReadPlayer(ServerContext& server, const std::string& uid) {
     StoredPlayer out;
     RunTxn(
-        *this, uid,
+        server, uid,
         [&](StoreTxn& txn) {
             out.account = txn.FindAccount(uid).has_value();
             if (auto row = txn.FindPlayer(uid)) {
@@ -118,9 +117,9 @@ StoredPlayer PlayerTestServer::Read(const std::string& uid) {
     return out;
 }
 
-void PlayerTestServer::Edit(const std::string& uid, const std::function<void(Json& state)>& edit) {
+void EditPlayer(ServerContext& server, const std::string& uid, const std::function<void(Json& state)>& edit) {
     RunTxn(
-        *this, uid,
+        server, uid,
         [&](StoreTxn& txn) {
             auto row = txn.FindPlayer(uid);
             ASSERT_TRUE(row);
@@ -149,12 +148,12 @@ void PlayerTestServer::ExpectAnswerMerges(const Json& before, const Json& answer
     ASSERT_TRUE(model.ApplyAnswer(answer)) << answer.dump();
     PlayerState stored;
     stored.SetTables(&tables->Tables());
-    ASSERT_TRUE(stored.SetUserData(Read(uid).Answer(*this)));
+    ASSERT_TRUE(stored.SetUserData(Read(uid).Answer(Context())));
     EXPECT_EQ(model.ToSignInAnswer().dump(1), stored.ToSignInAnswer().dump(1)) << "answer: " << answer.dump();
 }
 
-void PlayerTestServer::ExpectLedgerMatches(const std::string& uid) {
-    const StoredPlayer stored = Read(uid);
+void ExpectLedgerMatches(ServerContext& server, const std::string& uid) {
+    const StoredPlayer stored = ReadPlayer(server, uid);
     std::map<std::string, int64_t> sums;
     for (const LedgerRow& row : stored.ledger)
         sums[std::to_string(row.itemCode)] += row.delta;
@@ -194,7 +193,7 @@ void RunCases(PlayerTestServer& server, const std::string& function, int apiType
             EXPECT_TRUE(after == before) << "an answer without a change wrote the player";
         }
         if (after.player) {
-            server.ExpectAnswerMerges(before.Answer(server), answer, p.uid);
+            server.ExpectAnswerMerges(before.Answer(server.Context()), answer, p.uid);
             server.ExpectLedgerMatches(p.uid);
         }
     }

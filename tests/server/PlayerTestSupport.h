@@ -25,8 +25,16 @@ struct StoredPlayer {
 
     bool operator==(const StoredPlayer& other) const;
     // The stored state in the sign-in answer's form (without a new session).
-    Json Answer(const TestServer& server) const;
+    Json Answer(const ServerContext& server) const;
 };
+
+// Everything stored for the player `uid` of a server (read in a transaction that writes nothing).
+StoredPlayer ReadPlayer(ServerContext& server, const std::string& uid);
+// Edits the stored state of a player directly (the version is bumped; item changes are written to the
+// ledger as request "test").
+void EditPlayer(ServerContext& server, const std::string& uid, const std::function<void(Json& state)>& edit);
+// The player's ledger sums, item by item, to the totals held.
+void ExpectLedgerMatches(ServerContext& server, const std::string& uid);
 
 class PlayerTestServer : public TestServer {
 public:
@@ -49,14 +57,14 @@ public:
     // Sends "function"/apiType with `params` added to the default node; the answer's result.
     Json Send(const Player& p, const std::string& function, int apiType, int64_t stamp, const Json& params);
 
-    StoredPlayer Read(const std::string& uid);
-    // Edits the stored state of a player directly (the version is bumped; item changes are written to
-    // the ledger as request "test").
-    void Edit(const std::string& uid, const std::function<void(Json& state)>& edit);
+    StoredPlayer Read(const std::string& uid) { return ReadPlayer(Context(), uid); }
+    void Edit(const std::string& uid, const std::function<void(Json& state)>& edit) {
+        EditPlayer(Context(), uid, edit);
+    }
 
     // The client-model and ledger checks for one successful answer.
     void ExpectAnswerMerges(const Json& before, const Json& answer, const std::string& uid);
-    void ExpectLedgerMatches(const std::string& uid);
+    void ExpectLedgerMatches(const std::string& uid) { Test::ExpectLedgerMatches(Context(), uid); }
 };
 
 // One row of a request's table.

@@ -369,10 +369,12 @@ TEST(UserFunctionsTest, AttendanceOncePerLocalDayAcrossATimeZoneMove) {
             server.clock = s.at;
             server.deviceOffsetMin = s.offsetMin;
             server.Refresh(p);
+            const Json before = server.Read(p.uid).Answer(server.Context());
             const Json answer = server.Send(p, "user", 12, stamp, {{"INDEX", count == 0 ? 1 : 2}, {"AD", 0}});
             if (s.granted) {
                 ++count;
                 EXPECT_EQ(answer["ATTENDANCE"]["COUNT"], count) << answer.dump();
+                server.ExpectAnswerMerges(before, answer, p.uid);
             } else {
                 EXPECT_EQ(answer, (Json{{"ERROR", {{"CODE", 1005}}}}));
             }
