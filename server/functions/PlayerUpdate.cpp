@@ -19,18 +19,6 @@ Json RefusalAnswer(RefusalCode code) {
     return {{"ERROR", {{"CODE", int(code)}}}};
 }
 
-// The value at `path` inside `root`, or null when a step is missing.
-const Json* Find(const Json& root, const PlayerUpdate::Path& path) {
-    const Json* at = &root;
-    for (const std::string& key : path) {
-        if (!at->is_object()) return nullptr;
-        const auto it = at->find(key);
-        if (it == at->end()) return nullptr;
-        at = &*it;
-    }
-    return at;
-}
-
 // The value at `path` inside `root`, objects made on the way (a non-object step becomes an object).
 Json& Make(Json& root, const PlayerUpdate::Path& path) {
     Json* at = &root;
@@ -47,7 +35,7 @@ bool HasPrefix(const PlayerUpdate::Path& path, const PlayerUpdate::Path& prefix)
 
 }  // namespace
 
-PlayerUpdate::PlayerUpdate(const CallContext& call, StoreTxn& txn, PlayerRow& row, Json& state)
+PlayerUpdate::PlayerUpdate(const CallContext& call, StoreTxn& txn, PlayerRow& row, StateDoc& state)
     : m_Call(call), m_Txn(txn), m_Row(row), m_State(state) {}
 
 boost::asio::awaitable<ApiReply> PlayerUpdate::Run(CallContext& call, Change change) {
@@ -67,8 +55,8 @@ boost::asio::awaitable<ApiReply> PlayerUpdate::Run(CallContext& call, Change cha
             return std::move(*refused);
         }
         PlayerRow row = std::move(*found);
-        Json state = JsonLimits::Parse(row.doc, 64);
-        if (!state.is_object())
+        StateDoc state;
+        if (!state.Load(std::move(row.doc)))
             return TxnOutcome::Fail(CallStatus::DataLoss, "the stored player state is unreadable");
         const int64_t expected = row.version;
         const bool clockMoved = PlayerClock::Update(row.tzOffsetMin, row.tzPinnedUntil, c.localDt, c.nowMs);
@@ -78,6 +66,9 @@ boost::asio::awaitable<ApiReply> PlayerUpdate::Run(CallContext& call, Change cha
             out.message = std::move(refusal->why);
             return out;
         }
+        Json answer = update.m_Deleted ? Json::object() : update.BuildAnswer();
+        if (state.Malformed())
+            return TxnOutcome::Fail(CallStatus::DataLoss, "the stored player state is unreadable");
         if (update.m_Deleted) {
             TxnOutcome out;
             out.answer = Json::object();
@@ -89,7 +80,7 @@ boost::asio::awaitable<ApiReply> PlayerUpdate::Run(CallContext& call, Change cha
             row.version = expected + 1;
             bool written = false;
             if (changed) {
-                row.doc = state.dump(-1, ' ', false, Json::error_handler_t::replace);
+                row.doc = state.Text();
                 written = txn.UpdatePlayer(row, expected);
             } else {
                 written = txn.UpdatePlayerStamps(row, expected);
@@ -98,7 +89,7 @@ boost::asio::awaitable<ApiReply> PlayerUpdate::Run(CallContext& call, Change cha
                 return TxnOutcome::Fail(CallStatus::Aborted, "the player changed during the request");
         }
         TxnOutcome out;
-        out.answer = update.BuildAnswer();
+        out.answer = std::move(answer);
         return out;
     });
     ApiReply reply = CallContext::FromOutcome(outcome);
@@ -124,6 +115,19 @@ const TableSet& PlayerUpdate::Data() const {
     return m_Call.tables->Tables();
 }
 
+const Json* PlayerUpdate::Get(const Path& path) const {
+    return m_State.Find(path);
+}
+
+int64_t PlayerUpdate::Number(const Path& path) const {
+    const Json* value = m_State.Find(path);
+    return value && value->is_number_integer() ? value->get<int64_t>() : 0;
+}
+
+const Json& PlayerUpdate::State() const {
+    return m_State.Whole();
+}
+
 int64_t PlayerUpdate::LocalNow() const {
     return PlayerClock::LocalNow(m_Call.nowMs, m_Row.tzOffsetMin);
 }
@@ -131,14 +135,14 @@ int64_t PlayerUpdate::LocalNow() const {
 Json& PlayerUpdate::Edit(const Path& path) {
     m_Changed = true;
     Show(path);
-    return Make(m_State, path);
+    return m_State.Make(path);
 }
 
 Json& PlayerUpdate::EditHidden(const Path& path) {
     m_Changed = true;
     Path full = {std::string(kServerOnlyKey)};
     full.insert(full.end(), path.begin(), path.end());
-    return Make(m_State, full);
+    return m_State.Make(full);
 }
 
 void PlayerUpdate::Show(const Path& path) {
@@ -152,7 +156,7 @@ void PlayerUpdate::Show(const Path& path) {
 
 void PlayerUpdate::Reset(const Path& path) {
     m_Changed = true;
-    Make(m_State, path) = Json::object();
+    m_State.Make(path) = Json::object();
     AnswerOnly(path, nullptr);
 }
 
@@ -162,14 +166,11 @@ void PlayerUpdate::AnswerOnly(const Path& path, Json value) {
 }
 
 int64_t PlayerUpdate::Held(int32_t itemCode) const {
-    const Json* qty = Find(m_State, {"ITEM", std::to_string(itemCode), "QTY"});
-    return qty && qty->is_number_integer() ? qty->get<int64_t>() : 0;
+    return Number({"ITEM", std::to_string(itemCode), "QTY"});
 }
 
 void PlayerUpdate::ChangeItem(const char* collection, int32_t itemCode, int64_t total) {
-    Json& items = m_State[collection];
-    if (!items.is_object()) items = Json::object();
-    Json& entry = items[std::to_string(itemCode)];
+    Json& entry = m_State.Make({collection, std::to_string(itemCode)});
     if (!entry.is_object()) entry = Json::object();
     entry["ITEM_CODE"] = itemCode;
     entry["QTY"] = total;
@@ -186,8 +187,7 @@ bool PlayerUpdate::Spend(int32_t itemCode, int64_t qty) {
     const int64_t held = Held(itemCode);
     if (qty <= 0 || held < qty) return false;
     ChangeItem("ITEM", itemCode, held - qty);
-    const Json* used = Find(m_State, {"USED_ITEM", std::to_string(itemCode), "QTY"});
-    const int64_t spent = used && used->is_number_integer() ? used->get<int64_t>() : 0;
+    const int64_t spent = Number({"USED_ITEM", std::to_string(itemCode), "QTY"});
     ChangeItem("USED_ITEM", itemCode, std::min(kMaxQty, spent + qty));
     Ledger(itemCode, -qty, held - qty);
     return true;
@@ -226,16 +226,18 @@ void PlayerUpdate::DeleteAccount() {
     m_Deleted = true;
 }
 
-Json PlayerUpdate::BuildAnswer() const {
+Json PlayerUpdate::BuildAnswer() {
+    const auto at = [&](const Path& path) {
+        const Json* value = m_State.Find(path);
+        return value ? *value : Json();
+    };
     Json parts = Json::object();
-    for (const Path& path : m_Shown) {
-        const Json* value = Find(m_State, path);
-        Make(parts, path) = value ? *value : Json();
-    }
+    for (const Path& path : m_Shown)
+        Make(parts, path) = at(path);
     for (const int32_t code : m_Items)
-        parts["ITEM"][std::to_string(code)] = m_State["ITEM"][std::to_string(code)];
+        parts["ITEM"][std::to_string(code)] = at({"ITEM", std::to_string(code)});
     for (const int32_t code : m_UsedItems)
-        parts["USED_ITEM"][std::to_string(code)] = m_State["USED_ITEM"][std::to_string(code)];
+        parts["USED_ITEM"][std::to_string(code)] = at({"USED_ITEM", std::to_string(code)});
     for (const auto& [path, value] : m_Overrides)
         Make(parts, path) = value;
     for (const auto& [id, record] : m_NewMails) {
@@ -250,7 +252,7 @@ Json PlayerUpdate::BuildAnswer() const {
     if (!m_Obtained.empty()) {
         Json& obtained = answer["OBTAIN_ITEM"];
         for (const int32_t code : m_Obtained)
-            obtained[std::to_string(code)] = m_State["ITEM"][std::to_string(code)];
+            obtained[std::to_string(code)] = at({"ITEM", std::to_string(code)});
     }
     for (const std::string_view key : WirePlayerState::KeyOrder()) {
         if (key == "DT") continue;

@@ -34,6 +34,7 @@
 
 #include "data/ItemQtyData.h"
 #include "functions/CallContext.h"
+#include "state/StateDoc.h"
 
 namespace Quillmoth {
 
@@ -69,9 +70,15 @@ public:
     const PlayerRow& Row() const { return m_Row; }
     StoreTxn& Txn() { return m_Txn; }
 
-    // ---- the state (its wire form)
-    const Json& State() const { return m_State; }
+    // ---- the state (its wire form; read and parsed member by member, see StateDoc)
+    // The value at `path`, or null when absent. Valid until the next edit.
+    const Json* Get(const Path& path) const;
+    // The integer at `path`; 0 when absent or not an integer.
+    int64_t Number(const Path& path) const;
+    // The whole state, parsed: slow on a large state; prefer Get.
+    const Json& State() const;
     // The value at `path` for editing (objects are made on the way); the answer carries it at that depth.
+    // Valid until a later call reaches a proper prefix of `path`.
     Json& Edit(const Path& path);
     // The value at `path` below the server-only key "SERVER" for editing (a change, never answered; the
     // sign-in answer does not carry it either).
@@ -110,16 +117,16 @@ public:
     }
 
 private:
-    PlayerUpdate(const CallContext& call, StoreTxn& txn, PlayerRow& row, Json& state);
+    PlayerUpdate(const CallContext& call, StoreTxn& txn, PlayerRow& row, StateDoc& state);
 
     void ChangeItem(const char* collection, int32_t itemCode, int64_t total);
     void Ledger(int32_t itemCode, int64_t delta, int64_t total);
-    Json BuildAnswer() const;
+    Json BuildAnswer();
 
     const CallContext& m_Call;
     StoreTxn& m_Txn;
     PlayerRow& m_Row;
-    Json& m_State;
+    StateDoc& m_State;
     bool m_Changed = false;
     bool m_Deleted = false;
     std::vector<Path> m_Shown;                       // answered at this depth, in order

@@ -16,15 +16,6 @@ namespace {
 
 using R = RefusalCode;
 
-int64_t Number(const Json& state, const PlayerUpdate::Path& path) {
-    const Json* at = &state;
-    for (const std::string& key : path) {
-        if (!at->is_object() || !at->contains(key)) return 0;
-        at = &(*at)[key];
-    }
-    return at->is_number_integer() ? at->get<int64_t>() : 0;
-}
-
 // The item codes of a server reward kind, in table order (rows whose REWARD names the item while a
 // VALUE key gives the quantity).
 std::vector<int32_t> RewardItems(const TableSet& data, ServerRewardData::kTYPE type) {
@@ -65,12 +56,7 @@ std::optional<Refusal> CheckIllust(const PlayerUpdate& u, int32_t index) {
             picture = picture || r.DIRECTION_INDEX == index;
     }
     if (!picture) return PlayerUpdate::Refuse(R::UnknownId, "the direction has no illustration");
-    const Json* clears = &u.State();
-    for (const char* key : {"STORY", "CLEAR"}) {
-        clears = clears->is_object() && clears->contains(key) ? &(*clears)[key] : nullptr;
-        if (!clears) break;
-    }
-    if (!clears || !clears->contains(std::to_string(index)))
+    if (!u.Get({"STORY", "CLEAR", std::to_string(index)}))
         return PlayerUpdate::Refuse(R::WrongState, "the illustration is not collected");
     return std::nullopt;
 }
@@ -154,7 +140,7 @@ namespace Quillmoth {
 
 boost::asio::awaitable<ApiReply> UserFunctions::PuzzleReward(CallContext& call) {
     co_return co_await PlayerUpdate::Run(call, [](PlayerUpdate& u) -> std::optional<Refusal> {
-        if (Number(u.State(), {"PUZZLE_REWARD_DT"}) != 0)
+        if (u.Number({"PUZZLE_REWARD_DT"}) != 0)
             return PlayerUpdate::Refuse(R::AlreadyDone, "the puzzle reward was taken");
         const auto pieces = u.Data().GetItemDatas(ItemData::kTYPE::Puzzle);
         if (pieces.empty()) return PlayerUpdate::Refuse(R::WrongState, "the tables have no puzzle");
@@ -190,7 +176,7 @@ boost::asio::awaitable<ApiReply> UserFunctions::EquipClothes(CallContext& call) 
         const auto code = u.IntParam("INDEX");
         if (!code) return PlayerUpdate::Refuse(R::BadParameter, "\"INDEX\" must be a whole number");
         if (auto refused = CheckCostume(u, *code)) return refused;
-        if (Number(u.State(), {"CLOTHES_INDEX"}) == *code) {
+        if (u.Number({"CLOTHES_INDEX"}) == *code) {
             u.Show({"CLOTHES_INDEX"});
         } else {
             u.Edit({"CLOTHES_INDEX"}) = *code;
@@ -214,17 +200,21 @@ boost::asio::awaitable<ApiReply> UserFunctions::ShareSns(CallContext& call) {
         const std::string kind = clothes ? "CLOTHES" : "ILLUST";
         const std::string key = std::to_string(*index);
         const char* stamp = *sns == "Instagram" ? "INSTAGRAM_DT" : "TWITTER_DT";
-        if (Number(u.State(), {"SHARE", kind, key, stamp}) != 0)
+        if (u.Number({"SHARE", kind, key, stamp}) != 0)
             return PlayerUpdate::Refuse(R::AlreadyDone, "the picture was shared there before");
         const auto items = RewardItems(
             u.Data(), clothes ? ServerRewardData::kTYPE::ShareClothes : ServerRewardData::kTYPE::ShareIllust);
         if (items.empty()) return PlayerUpdate::Refuse(R::WrongState, "the tables name no share reward");
         Json& record = u.Edit({"SHARE", kind, key});
-        const Json before = record.is_object() ? record : Json::object();
+        const auto stampOf = [&](const char* name) {
+            return record.is_object() && record.contains(name) && record[name].is_number_integer()
+                       ? record[name].get<int64_t>()
+                       : int64_t(0);
+        };
         record = {{"TYPE", clothes ? 0 : 1},
                   {"INDEX", *index},
-                  {"INSTAGRAM_DT", Number(before, {"INSTAGRAM_DT"})},
-                  {"TWITTER_DT", Number(before, {"TWITTER_DT"})}};
+                  {"INSTAGRAM_DT", stampOf("INSTAGRAM_DT")},
+                  {"TWITTER_DT", stampOf("TWITTER_DT")}};
         record[stamp] = u.Now();
         const int64_t qty = u.Tables().Value(clothes ? DataConstants::kVALUE_SHARE_CLOTHES_REWARD
                                                      : DataConstants::kVALUE_SHARE_ILLUST_REWARD);
@@ -236,7 +226,7 @@ boost::asio::awaitable<ApiReply> UserFunctions::ShareSns(CallContext& call) {
 
 boost::asio::awaitable<ApiReply> UserFunctions::Review(CallContext& call) {
     co_return co_await PlayerUpdate::Run(call, [](PlayerUpdate& u) -> std::optional<Refusal> {
-        if (Number(u.State(), {"REVIEW"}) != 0) {
+        if (u.Number({"REVIEW"}) != 0) {
             u.Show({"REVIEW"});
             return std::nullopt;
         }
@@ -305,7 +295,7 @@ boost::asio::awaitable<ApiReply> UserFunctions::ExchangePuzzlePiece(CallContext&
 
 boost::asio::awaitable<ApiReply> UserFunctions::TutorialClear(CallContext& call) {
     co_return co_await PlayerUpdate::Run(call, [](PlayerUpdate& u) -> std::optional<Refusal> {
-        if (Number(u.State(), {"TUTORIAL"}) != 0) {
+        if (u.Number({"TUTORIAL"}) != 0) {
             u.Show({"TUTORIAL"});
         } else {
             u.Edit({"TUTORIAL"}) = u.Now();
@@ -321,18 +311,18 @@ boost::asio::awaitable<ApiReply> UserFunctions::Attendance(CallContext& call) {
         if (!index) return PlayerUpdate::Refuse(R::BadParameter, "\"INDEX\" must be a whole number");
         if (!ad || (*ad != 0 && *ad != 1))
             return PlayerUpdate::Refuse(R::BadParameter, "\"AD\" must be 1 or 0");
-        const int64_t last = Number(u.State(), {"ATTENDANCE", "DT"});
+        const int64_t last = u.Number({"ATTENDANCE", "DT"});
         const int32_t offset = u.Row().tzOffsetMin;
         if (last != 0 && PlayerClock::LocalDay(last, offset) == PlayerClock::LocalDay(u.Now(), offset))
             return PlayerUpdate::Refuse(R::NotYet, "attendance was taken this local day");
-        const bool first = Number(u.State(), {"ATTENDANCE", "INDEX"}) == 0;
+        const bool first = u.Number({"ATTENDANCE", "INDEX"}) == 0;
         if (first != (*index == 1))
             return PlayerUpdate::Refuse(R::WrongState,
                                         first ? "the first attendance is row 1" : "row 1 is only the first");
         const AttendanceData* row = u.Data().GetAttendanceData(*index);
         if (!row) return PlayerUpdate::Refuse(R::UnknownId, "no attendance row with that index");
         u.GrantAll(row->REWARD, *ad == 1 ? 2 : 1);
-        const int64_t count = Number(u.State(), {"ATTENDANCE", "COUNT"});
+        const int64_t count = u.Number({"ATTENDANCE", "COUNT"});
         u.Edit({"ATTENDANCE"}) = {{"INDEX", *index}, {"COUNT", count + 1}, {"DT", u.Now()}};
         return std::nullopt;
     });
