@@ -6,16 +6,26 @@ namespace Quillmoth {
 
 struct StateDoc::Node {
     enum class Kind { Raw, Object, Value };
+    struct Member {
+        std::string key;
+        int position;  // in `index`; -1 for a member made anew
+        std::unique_ptr<Node> node;
+    };
     Kind kind = Kind::Raw;
-    std::string_view raw;                                                // Raw: the value's text
-    std::vector<std::pair<std::string, std::unique_ptr<Node>>> members;  // Object, in order
-    Json value;             // Value; for an Object, the copy Find gave out last
+    std::string_view raw;   // the value's text, when it came from the text
+    bool fromText = false;  // `raw` holds its text (kept when parsed, to write it back unchanged)
     bool changed = false;   // made through this node
-    bool bad = false;       // its text did not parse
-    bool fromText = false;  // `raw` holds its text (kept when it was parsed, for writing it back unchanged)
+    bool bad = false;       // its text did not scan or parse
+    // Object: the members of `raw` (found on the first lookup), and the members reached or made.
+    bool indexed = false;
+    std::vector<std::pair<std::string_view, std::string_view>> index;
+    std::vector<Member> members;
+    Json value;  // Value; for an Object, the copy Find gave out last
 };
 
 namespace {
+
+constexpr size_t kEnd = std::string_view::npos;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
@@ -36,6 +46,66 @@ bool NeedsEscape(std::string_view key) {
     return false;
 }
 
+// The bytes the scanner stops at: 1 inside values, 2 inside strings.
+struct ScanTable {
+    unsigned char stop[256] = {};
+    constexpr ScanTable() {
+        for (unsigned char c : {'"', '{', '}', '[', ']', ','})
+            stop[c] |= 1;
+        for (unsigned char c : {'"', '\\'})
+            stop[c] |= 2;
+    }
+};
+constexpr ScanTable kScan;
+
+// Past the string that starts at text[i] (a quote), or kEnd.
+size_t SkipString(std::string_view text, size_t i) {
+    const size_t n = text.size();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (++i; i < n; ++i) {
+        if (!(kScan.stop[p[i]] & 2)) continue;
+        if (p[i] == '"') return i + 1;
+        ++i;  // an escape: skip the escaped byte
+    }
+    return kEnd;
+}
+
+// The end of the value that starts at text[i]: the ',' or closing bracket after it, or kEnd.
+size_t SkipValue(std::string_view text, size_t i) {
+    const size_t n = text.size();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    int depth = 0;
+    while (i < n) {
+        if (!(kScan.stop[p[i]] & 1)) {
+            ++i;
+            continue;
+        }
+        const unsigned char c = p[i];
+        if (c == '"') {
+            i = SkipString(text, i);
+            if (i == kEnd) return kEnd;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) return i;
+            --depth;
+        } else if (depth == 0) {  // ','
+            return i;
+        }
+        ++i;
+    }
+    return kEnd;
+}
+
+// Whether a key as written (escapes not decoded) names `key`.
+bool SameKey(std::string_view written, const std::string& key) {
+    if (written.find('\\') == std::string_view::npos) return written == key;
+    const Json decoded = JsonLimits::Parse("\"" + std::string(written) + "\"", 1);
+    return decoded.is_string() && decoded.get_ref<const std::string&>() == key;
+}
+
 }  // namespace
 
 StateDoc::StateDoc() = default;
@@ -48,18 +118,6 @@ bool StateDoc::ScanMembers(std::string_view text,
         while (i < text.size() && IsSpace(text[i]))
             ++i;
     };
-    const auto string = [&]() -> bool {  // at '"'; moves past the closing quote
-        if (i >= text.size() || text[i] != '"') return false;
-        for (++i; i < text.size(); ++i) {
-            if (text[i] == '\\') {
-                ++i;
-            } else if (text[i] == '"') {
-                ++i;
-                return true;
-            }
-        }
-        return false;
-    };
     space();
     if (i >= text.size() || text[i] != '{') return false;
     ++i;
@@ -67,32 +125,21 @@ bool StateDoc::ScanMembers(std::string_view text,
     if (i < text.size() && text[i] == '}') return Trim(text.substr(i + 1)).empty();
     for (;;) {
         space();
-        const size_t keyStart = i;
-        if (!string()) return false;
-        const std::string_view key = text.substr(keyStart + 1, i - keyStart - 2);
+        if (i >= text.size() || text[i] != '"') return false;
+        const size_t keyEnd = SkipString(text, i);
+        if (keyEnd == kEnd) return false;
+        const std::string_view key = text.substr(i + 1, keyEnd - i - 2);
+        i = keyEnd;
         space();
         if (i >= text.size() || text[i] != ':') return false;
         ++i;
         space();
         const size_t valueStart = i;
-        int depth = 0;
-        while (i < text.size()) {
-            const char c = text[i];
-            if (c == '"') {
-                if (!string()) return false;
-                continue;
-            }
-            if (c == '{' || c == '[') ++depth;
-            if (c == '}' || c == ']') {
-                if (depth == 0) break;
-                --depth;
-            }
-            if (c == ',' && depth == 0) break;
-            ++i;
-        }
-        if (i >= text.size() || i == valueStart) return false;
+        i = SkipValue(text, i);
+        if (i == kEnd || i == valueStart) return false;
         out.emplace_back(key, Trim(text.substr(valueStart, i - valueStart)));
         if (text[i] == '}') return Trim(text.substr(i + 1)).empty();
+        if (text[i] != ',') return false;
         ++i;
     }
 }
@@ -104,37 +151,28 @@ bool StateDoc::Load(std::string text) {
     m_Root->raw = m_Text;
     m_Root->fromText = true;
     Split(*m_Root);
-    return m_Root->kind == Node::Kind::Object;
+    return m_Root->kind == Node::Kind::Object && Index(*m_Root);
 }
 
 void StateDoc::Split(Node& node) {
     if (node.kind != Node::Kind::Raw) return;
     const std::string_view text = Trim(node.raw);
-    if (text.empty() || text.front() != '{') {
+    if (!text.empty() && text.front() == '{') {
+        node.kind = Node::Kind::Object;  // its members are found on the first lookup
+    } else {
         Parse(node);
-        return;
     }
-    std::vector<std::pair<std::string_view, std::string_view>> members;
-    if (!ScanMembers(text, members)) {
-        m_Malformed = true;
+}
+
+bool StateDoc::Index(Node& node) {
+    if (node.indexed || !node.fromText) return !node.bad;
+    node.indexed = true;
+    if (!ScanMembers(node.raw, node.index)) {
+        node.index.clear();
         node.bad = true;
-        node.kind = Node::Kind::Value;
-        node.value = nullptr;
-        return;
+        m_Malformed = true;
     }
-    node.kind = Node::Kind::Object;
-    node.members.reserve(members.size());
-    for (const auto& [key, value] : members) {
-        std::string name(key);
-        if (name.find('\\') != std::string::npos) {
-            const Json decoded = JsonLimits::Parse("\"" + name + "\"", 1);
-            if (decoded.is_string()) name = decoded.get<std::string>();
-        }
-        auto child = std::make_unique<Node>();
-        child->raw = value;
-        child->fromText = true;
-        node.members.emplace_back(std::move(name), std::move(child));
-    }
+    return !node.bad;
 }
 
 void StateDoc::Parse(Node& node) {
@@ -153,17 +191,29 @@ void StateDoc::Parse(Node& node) {
     }
     node.kind = Node::Kind::Value;
     node.members.clear();
+    node.index.clear();
 }
 
 StateDoc::Node* StateDoc::Child(Node& node, const std::string& key, bool make) {
-    for (auto& [name, child] : node.members) {
-        if (name == key) return child.get();
+    for (Node::Member& m : node.members) {
+        if (m.key == key) return m.node.get();
+    }
+    if (Index(node)) {
+        for (size_t i = 0; i < node.index.size(); ++i) {
+            if (!SameKey(node.index[i].first, key)) continue;
+            auto child = std::make_unique<Node>();
+            child->raw = node.index[i].second;
+            child->fromText = true;
+            Node* found = child.get();
+            node.members.push_back({key, int(i), std::move(child)});
+            return found;
+        }
     }
     if (!make) return nullptr;
     auto child = std::make_unique<Node>();
     child->kind = Node::Kind::Value;
     Node* made = child.get();
-    node.members.emplace_back(key, std::move(child));
+    node.members.push_back({key, -1, std::move(child)});
     return made;
 }
 
@@ -188,6 +238,7 @@ const Json* StateDoc::Find(const Path& path) {
     }
     if (node->kind == Node::Kind::Object) {
         // A copy of the object as it is now; its members stay as they are (what Make gave out lives on).
+        if (!Index(*node)) return nullptr;
         std::string text;
         Write(*node, text);
         node->value = JsonLimits::Parse(text, 64);
@@ -208,12 +259,13 @@ Json& StateDoc::Make(const Path& path) {
             Json value = node->value.is_object() ? std::move(node->value) : Json::object();
             node->value = nullptr;
             node->kind = Node::Kind::Object;
+            node->fromText = false;
             node->members.reserve(value.size());
             for (auto& [key, member] : value.items()) {
                 auto child = std::make_unique<Node>();
                 child->kind = Node::Kind::Value;
                 child->value = std::move(member);
-                node->members.emplace_back(key, std::move(child));
+                node->members.push_back({key, -1, std::move(child)});
             }
         }
         node = Child(*node, path[i], true);
@@ -257,23 +309,41 @@ void StateDoc::Write(const Node& node, std::string& out) {
         case Node::Kind::Value:
             out += node.value.dump(-1, ' ', false, Json::error_handler_t::replace);
             return;
-        case Node::Kind::Object:
+        case Node::Kind::Object: {
             out += '{';
-            for (size_t i = 0; i < node.members.size(); ++i) {
-                const auto& [name, child] = node.members[i];
-                if (i) out += ',';
-                if (NeedsEscape(name)) {
-                    out += Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
+            bool first = true;
+            const auto key = [&](std::string_view name, bool written) {
+                if (!first) out += ',';
+                first = false;
+                if (!written && NeedsEscape(name)) {
+                    out += Json(std::string(name)).dump(-1, ' ', false, Json::error_handler_t::replace);
                 } else {
                     out += '"';
                     out += name;
                     out += '"';
                 }
                 out += ':';
-                Write(*child, out);
+            };
+            std::vector<const Node*> reached(node.index.size(), nullptr);
+            for (const Node::Member& m : node.members) {
+                if (m.position >= 0) reached[size_t(m.position)] = m.node.get();
+            }
+            for (size_t i = 0; i < node.index.size(); ++i) {
+                key(node.index[i].first, true);
+                if (reached[i]) {
+                    Write(*reached[i], out);
+                } else {
+                    out += node.index[i].second;
+                }
+            }
+            for (const Node::Member& m : node.members) {
+                if (m.position >= 0) continue;
+                key(m.key, false);
+                Write(*m.node, out);
             }
             out += '}';
             return;
+        }
     }
 }
 

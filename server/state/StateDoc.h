@@ -60,6 +60,7 @@ private:
     struct Node;
 
     void Split(Node& node);
+    bool Index(Node& node);
     void Parse(Node& node);
     Node* Child(Node& node, const std::string& key, bool make);
     static void Write(const Node& node, std::string& out);
