@@ -26,8 +26,14 @@ CallableApi::CallableApi(ServerContext& context) : m_Context(context) {
                       OperatorFunctions::UploadServerPlatformData});
     game("user", 1, UserFunctions::SignIn);
     m_Rows.push_back({"user", 2, Credential::Player, true, {}, true});
-    for (int type : {3, 4, 5, 6, 7, 8, 12, 13})
-        game("user", type);
+    game("user", 3, UserFunctions::PuzzleReward);
+    game("user", 4, UserFunctions::EquipClothes);
+    game("user", 5, UserFunctions::ShareSns);
+    game("user", 6, UserFunctions::Review);
+    game("user", 7, UserFunctions::ExchangePuzzlePiece);
+    game("user", 8, UserFunctions::TutorialClear);
+    game("user", 12, UserFunctions::Attendance);
+    game("user", 13, UserFunctions::AccountDrop);
     m_Rows.push_back({"story", 1, Credential::Player, true, {}, true});
     for (int type = 2; type <= 11; ++type)
         game("story", type);

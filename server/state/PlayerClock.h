@@ -24,6 +24,11 @@ public:
                        int64_t nowMs);
     // Server time in the player-local frame.
     static int64_t LocalNow(int64_t nowMs, int32_t offsetMin) { return nowMs + int64_t(offsetMin) * 60000; }
+    // The player-local calendar day (days since 1970-01-01 in that frame) of a server time.
+    static int64_t LocalDay(int64_t nowMs, int32_t offsetMin) {
+        const int64_t local = LocalNow(nowMs, offsetMin);
+        return local / kDayMs - (local % kDayMs < 0 ? 1 : 0);
+    }
     // Whether a window (local wall-clock ms) holds `localNow`: both 0 is always, else STDT ≤ now ≤ EDDT.
     static bool InWindow(int64_t stdt, int64_t eddt, int64_t localNow) {
         return (stdt == 0 && eddt == 0) || (stdt <= localNow && localNow <= eddt);

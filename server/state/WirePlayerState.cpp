@@ -2,6 +2,7 @@
 
 #include "JsonLimits.h"
 #include "platform/utf8.h"
+#include "state/StateDoc.h"
 
 namespace Quillmoth {
 
@@ -94,78 +95,19 @@ bool WirePlayerState::ValidName(std::string_view name, std::string& trimmed) con
     return true;
 }
 
-namespace {
-
-// The top-level members of a JSON object text: (key, value text) in order; false when it does not scan.
-bool ScanMembers(std::string_view text, std::vector<std::pair<std::string_view, std::string_view>>& out) {
-    size_t i = 0;
-    const auto space = [&] {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r'))
-            ++i;
-    };
-    const auto string = [&]() -> bool {  // at '"'; moves past the closing quote
-        if (i >= text.size() || text[i] != '"') return false;
-        for (++i; i < text.size(); ++i) {
-            if (text[i] == '\\') {
-                ++i;
-            } else if (text[i] == '"') {
-                ++i;
-                return true;
-            }
-        }
-        return false;
-    };
-    space();
-    if (i >= text.size() || text[i] != '{') return false;
-    ++i;
-    space();
-    if (i < text.size() && text[i] == '}') return true;
-    for (;;) {
-        space();
-        const size_t keyStart = i;
-        if (!string()) return false;
-        const std::string_view key = text.substr(keyStart + 1, i - keyStart - 2);
-        space();
-        if (i >= text.size() || text[i] != ':') return false;
-        ++i;
-        space();
-        const size_t valueStart = i;
-        int depth = 0;
-        while (i < text.size()) {
-            const char c = text[i];
-            if (c == '"') {
-                if (!string()) return false;
-                continue;
-            }
-            if (c == '{' || c == '[') ++depth;
-            if (c == '}' || c == ']') {
-                if (depth == 0) break;
-                --depth;
-            }
-            if (c == ',' && depth == 0) break;
-            ++i;
-        }
-        if (i >= text.size() || i == valueStart) return false;
-        size_t valueEnd = i;
-        while (valueEnd > valueStart && (text[valueEnd - 1] == ' ' || text[valueEnd - 1] == '\n'))
-            --valueEnd;
-        out.emplace_back(key, text.substr(valueStart, valueEnd - valueStart));
-        if (text[i] == '}') return true;
-        ++i;
-    }
-}
-
-}  // namespace
-
-std::string WirePlayerState::SignInAnswer(std::string_view state, int64_t sessionDt, int64_t activeDt,
-                                          const std::vector<MailRow>& mails) const {
-    std::vector<std::pair<std::string_view, std::string_view>> members;
-    if (!ScanMembers(state, members)) return {};
-    static const char* const kOrder[] = {
+const std::vector<std::string_view>& WirePlayerState::KeyOrder() {
+    static const std::vector<std::string_view> kOrder = {
         "ACTIVE_DT", "CRDT",      "DT",         "REVIEW",         "NAME",
         "PREV_NAME", "AD",        "ATTENDANCE", "CLOTHES_INDEX",  "PUZZLE_REWARD_DT",
         "ITEM",      "USED_ITEM", "SELECT",     "SHARE",          "MAIL",
         "MISSION",   "STORY",     "TUTORIAL",   "IS_DO_NOT_SELL", "PURCHASE"};
+    return kOrder;
+}
+
+std::string WirePlayerState::SignInAnswer(std::string_view state, int64_t sessionDt, int64_t activeDt,
+                                          const std::vector<MailRow>& mails) const {
+    std::vector<std::pair<std::string_view, std::string_view>> members;
+    if (!StateDoc::ScanMembers(state, members)) return {};
     std::string out;
     out.reserve(state.size() + 64 + mails.size() * 256);
     out += '{';
@@ -178,8 +120,7 @@ std::string WirePlayerState::SignInAnswer(std::string_view state, int64_t sessio
         out += "\":";
         out += value;
     };
-    for (const char* key : kOrder) {
-        const std::string_view k = key;
+    for (const std::string_view k : KeyOrder()) {
         if (k == "ACTIVE_DT") {
             member(k, std::to_string(activeDt));
         } else if (k == "DT") {

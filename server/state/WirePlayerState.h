@@ -17,6 +17,9 @@ class WirePlayerState final : public PlayerStateModel {
 public:
     static constexpr size_t kMaxNameCodePoints = 12;
 
+    // The top-level keys of the state in answer order (MAIL and the stamps DT, ACTIVE_DT included).
+    static const std::vector<std::string_view>& KeyOrder();
+
     Json NewPlayerState(const ServerTables& tables, int64_t nowMs, uint64_t missionDraw,
                         std::vector<ItemGrant>& grants) const override;
     bool ValidName(std::string_view name, std::string& trimmed) const override;

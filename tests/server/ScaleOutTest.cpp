@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "JsonLimits.h"
+#include "PlayerTestSupport.h"
 #include "ServerTestSupport.h"
 #include "TestPostgres.h"
 #include "TestStore.h"
@@ -258,6 +259,49 @@ TEST_F(ScaleOutTest, OnePlayerWrittenByManyClientsThroughTwoInstancesAtOnce) {
     }
     EXPECT_EQ(sum, held - allowed * cost);
     EXPECT_EQ(spendRows, allowed);
+}
+
+TEST_F(ScaleOutTest, AOnceOnlyRewardClaimedThroughTwoInstancesAtOnceIsGrantedOnce) {
+    ServerApp& a = StartInstance();
+    ServerApp& b = StartInstance();
+    const uint16_t ports[2] = {a.Port(), b.Port()};
+    const TestServer::Player p = SignUp(ports[0]);
+    const int64_t stamp =
+        Call(ports[1], "user", TestServer::Node(p, 1), p.idToken).result().value("DT", int64_t(0));
+    ASSERT_NE(stamp, 0);
+    EditPlayer(a.Context(), p.uid, [](Json& state) {
+        for (int code : {5001, 5002, 5003})
+            state["ITEM"][std::to_string(code)] = {{"ITEM_CODE", code}, {"QTY", 4}, {"DT", 1}};
+    });
+    // The puzzle reward once; the exchange (5 of the 9 duplicates each) once.
+    for (const auto& [type, refusal] :
+         {std::pair{3, RefusalCode::AlreadyDone}, std::pair{7, RefusalCode::NotEnough}}) {
+        SCOPED_TRACE(type);
+        const auto claims = AtOnce([&, type = type](int i) {
+            return Call(ports[i % 2], "user", TestServer::Node(p, type, stamp), p.idToken);
+        });
+        int granted = 0, refused = 0;
+        for (const HttpAnswer& r : claims) {
+            ASSERT_EQ(r.status, 200) << r.body;
+            const Json j = r.result();
+            if (j.contains("ERROR")) {
+                EXPECT_EQ(j["ERROR"]["CODE"], int(refusal));
+                refused++;
+            } else {
+                granted++;
+            }
+        }
+        EXPECT_EQ(granted, 1);
+        EXPECT_EQ(refused, kClients - 1);
+    }
+    const StoredPlayer stored = ReadPlayer(b.Context(), p.uid);
+    EXPECT_EQ(stored.mails.size(), 1u);
+    const Json state = Json::parse(stored.row.doc);
+    int64_t pieces = 0;
+    for (int code : {5001, 5002, 5003})
+        pieces += state["ITEM"][std::to_string(code)]["QTY"].get<int64_t>();
+    EXPECT_EQ(pieces, 12 - 5);
+    ExpectLedgerMatches(a.Context(), p.uid);
 }
 
 TEST_F(ScaleOutTest, AnUploadOnOneInstanceIsServedByTheOtherWithinASecond) {
