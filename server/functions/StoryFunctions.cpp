@@ -20,18 +20,23 @@ std::optional<Refusal> From(StoryCheck check) {
     return Refusal{check->code, std::move(check->why)};
 }
 
+// The player's story state as the request reads it (entry by entry).
+StoryView View(const PlayerUpdate& u) {
+    return StoryView([&u](const StoryView::Path& path) { return u.Get(path); });
+}
+
 std::optional<Refusal> Missing(const char* key) {
     return PlayerUpdate::Refuse(R::BadParameter, std::string("\"") + key + "\" must be a whole number");
 }
 
 void AddFavor(PlayerUpdate& u, int character, int64_t qty) {
-    const int64_t favor = std::clamp<int64_t>(StoryView(u.State()).Favor(character) + qty, 0, kMaxQty);
+    const int64_t favor = std::clamp<int64_t>(View(u).Favor(character) + qty, 0, kMaxQty);
     u.Edit({"STORY", "FAVOR", std::to_string(character)}) = {{"INDEX", character}, {"QTY", favor}};
 }
 
 // The next round of the story: clears, purchases, favor and gifts stay.
 void NewRound(PlayerUpdate& u) {
-    const int round = StoryView(u.State()).Round();
+    const int round = View(u).Round();
     u.Edit({"STORY", "ROUND"}) = int64_t(round) + 1 > kMaxQty ? int(kMaxQty) : round + 1;
     u.Edit({"STORY", "SCENE_NUMBER"}) = 0;
     u.Edit({"STORY", "REWARD_SCENE_NUMBER"}) = 0;
@@ -56,8 +61,7 @@ boost::asio::awaitable<ApiReply> StoryFunctions::SendGift(CallContext& call) {
         if (!item) return Missing("ITEM_CODE");
         if (!character) return Missing("CHARACTER_INDEX");
         const ItemData* gift = nullptr;
-        if (auto refused =
-                From(StoryRules::CheckGift(u.Data(), StoryView(u.State()), *item, *character, gift)))
+        if (auto refused = From(StoryRules::CheckGift(u.Data(), View(u), *item, *character, gift)))
             return refused;
         if (!u.Spend(*item, 1)) return PlayerUpdate::Refuse(R::NotEnough, "the gift is not held");
         AddFavor(u, *character, gift->FAVOR);
@@ -65,7 +69,7 @@ boost::asio::awaitable<ApiReply> StoryFunctions::SendGift(CallContext& call) {
         // The item's gift story plays right after the gift; its choices and clear belong to it.
         for (const DirectionData& row : u.Data().m_ListOfDirectionData) {
             if (row.TYPE != DirectionData::kTYPE::Gift || row.PAY.NEED_INDEX != *item) continue;
-            if (!StoryView(u.State()).ClearedThisRound(row.INDEX))
+            if (!View(u).ClearedThisRound(row.INDEX))
                 u.EditHidden({"STARTED"}) = Started(row.INDEX, StartKind::Gift, u.Now(), false);
             break;
         }
@@ -78,7 +82,7 @@ boost::asio::awaitable<ApiReply> StoryFunctions::SelectBuy(CallContext& call) {
         const auto index = u.IntParam("INDEX");
         if (!index) return Missing("INDEX");
         const VNSelectData* option = nullptr;
-        if (auto refused = From(StoryRules::CheckSelectBuy(u.Data(), StoryView(u.State()), *index, option)))
+        if (auto refused = From(StoryRules::CheckSelectBuy(u.Data(), View(u), *index, option)))
             return refused;
         if (!u.Spend(option->PAY.NEED_INDEX, option->PAY.NEED_QTY))
             return PlayerUpdate::Refuse(R::NotEnough, "the option's price is not held");
@@ -91,7 +95,7 @@ boost::asio::awaitable<ApiReply> StoryFunctions::SelectReward(CallContext& call)
     co_return co_await PlayerUpdate::Run(call, [](PlayerUpdate& u) -> std::optional<Refusal> {
         const auto index = u.IntParam("INDEX");
         if (!index) return Missing("INDEX");
-        const StoryView view(u.State());
+        const StoryView view = View(u);
         const VNSelectData* option = nullptr;
         bool grant = false;
         std::string why;
@@ -123,8 +127,7 @@ boost::asio::awaitable<ApiReply> StoryFunctions::Start(CallContext& call) {
         const auto index = u.IntParam("INDEX");
         if (!index) return Missing("INDEX");
         StartPlan plan;
-        if (auto refused = From(StoryRules::PlanStart(u.Data(), StoryView(u.State()), *index, plan)))
-            return refused;
+        if (auto refused = From(StoryRules::PlanStart(u.Data(), View(u), *index, plan))) return refused;
         if (plan.price.NEED_QTY > 0) {
             if (!u.Spend(plan.price.NEED_INDEX, plan.price.NEED_QTY)) {
                 return PlayerUpdate::Refuse(R::NotEnough, "direction " + std::to_string(*index) + " costs " +
@@ -170,8 +173,7 @@ boost::asio::awaitable<ApiReply> StoryFunctions::Skip(CallContext& call) {
     co_return co_await PlayerUpdate::Run(call, [](PlayerUpdate& u) -> std::optional<Refusal> {
         const auto scene = u.IntParam("NEXT_SCENE_NUMBER");
         if (!scene) return Missing("NEXT_SCENE_NUMBER");
-        if (auto refused = From(StoryRules::CheckSkip(u.Data(), StoryView(u.State()), *scene)))
-            return refused;
+        if (auto refused = From(StoryRules::CheckSkip(u.Data(), View(u), *scene))) return refused;
         u.Edit({"STORY", "SCENE_NUMBER"}) = *scene;
         u.EditHidden({"STARTED"}) = nullptr;
         return std::nullopt;
@@ -183,7 +185,7 @@ boost::asio::awaitable<ApiReply> StoryFunctions::ObtainEpisodeReward(CallContext
         const auto ad = u.IntParam("AD");
         if (!ad || (*ad != 0 && *ad != 1))
             return PlayerUpdate::Refuse(R::BadParameter, "\"AD\" must be the number 1 or 0");
-        if (StoryView(u.State()).RewardSceneNumber() == 0)
+        if (View(u).RewardSceneNumber() == 0)
             return PlayerUpdate::Refuse(R::AlreadyDone, "no episode reward is waiting");
         const int qty = u.Tables().Value(*ad == 1 ? DataConstants::kVALUE_MAIN_EPISODE_REWARD_AD
                                                   : DataConstants::kVALUE_MAIN_EPISODE_REWARD);
@@ -202,19 +204,20 @@ boost::asio::awaitable<ApiReply> StoryFunctions::Clear(CallContext& call) {
             return PlayerUpdate::Refuse(R::BadParameter, "\"SELECT\" is missing");
         std::vector<int> options;
         if (auto refused = From(StoryRules::ParseClearSelect(*select, options))) return refused;
-        const StoryView view(u.State());
+        const StoryView view = View(u);
         ClearPlan plan;
         if (auto refused = From(StoryRules::PlanClear(u.Data(), view, *index, options, plan))) return refused;
         const int64_t now = u.Now();
         const std::string key = std::to_string(*index);
+        const int round = view.Round();
 
         Json chosen = Json::object();
         for (const int option : plan.options)
             chosen[std::to_string(option)] = now;
         u.Edit({"STORY", "CLEAR", key}) = {
-            {"INDEX", *index}, {"ROUND", view.Round()}, {"DT", now}, {"SELECT", std::move(chosen)}};
+            {"INDEX", *index}, {"ROUND", round}, {"DT", now}, {"SELECT", std::move(chosen)}};
         std::vector<int> added;
-        const Json* list = u.State().contains("SELECT") ? &u.State()["SELECT"] : nullptr;
+        const Json* list = u.Get({"SELECT"});
         for (const int option : plan.options) {
             const bool known =
                 list && list->is_array() && std::any_of(list->begin(), list->end(), [&](const Json& e) {
@@ -234,7 +237,9 @@ boost::asio::awaitable<ApiReply> StoryFunctions::Clear(CallContext& call) {
         u.GrantAll(plan.rewards);
         u.EditHidden({"STARTED"}) = nullptr;
         if (plan.ending) {
-            const std::string name = u.State().value("NAME", std::string());
+            const Json* stored = u.Get({"NAME"});
+            const std::string name =
+                stored && stored->is_string() ? stored->get<std::string>() : std::string();
             if (!name.empty()) u.Edit({"PREV_NAME"}) = name;
             u.Edit({"NAME"}) = "";
             NewRound(u);

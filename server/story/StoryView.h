@@ -8,13 +8,17 @@
 //   STARTED          the episode the player last started: {INDEX, KIND (StartKind), DT, CRITICAL, TAKEN
 //                    {group: option rewarded in it}}
 //   REWARDED_SELECT  {option: ROUND} the round in which each option's reward was last granted
-// A missing or wrongly typed field reads as its default (0, false, absent).
+// A missing or wrongly typed field reads as its default (0, false, absent). The view reads through a
+// lookup by path, so that a request reads only the entries it asks for (PlayerUpdate parses the stored
+// state member by member); each query asks the lookup afresh and keeps nothing it returned.
 // Thread rule: a view of a value; any thread, while the state lives.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/record.h"
 
@@ -42,7 +46,13 @@ class StoryView {
 public:
     static constexpr const char* kServerKey = "SERVER";
 
-    explicit StoryView(const Json& state) : m_State(state) {}
+    using Path = std::vector<std::string>;
+    // The value at a path, or null; what it returns need stay valid only until its next call.
+    using Lookup = std::function<const Json*(const Path&)>;
+
+    // A view of a parsed state.
+    explicit StoryView(const Json& state);
+    explicit StoryView(Lookup lookup) : m_Lookup(std::move(lookup)) {}
 
     int SceneNumber() const { return StoryInt("SCENE_NUMBER"); }
     int RewardSceneNumber() const { return StoryInt("REWARD_SCENE_NUMBER"); }
@@ -52,8 +62,12 @@ public:
     // Cleared in the current round / in any round.
     bool ClearedThisRound(int direction) const;
     bool ClearedAnyRound(int direction) const;
-    bool PurchasedSelect(int option) const { return Has({"STORY", "PURCHASE_SELECT"}, option); }
-    bool PurchasedStory(int direction) const { return Has({"STORY", "PURCHASE_STORY"}, direction); }
+    bool PurchasedSelect(int option) const {
+        return Has({"STORY", "PURCHASE_SELECT", std::to_string(option)});
+    }
+    bool PurchasedStory(int direction) const {
+        return Has({"STORY", "PURCHASE_STORY", std::to_string(direction)});
+    }
     int64_t Favor(int character) const;
     int64_t Held(int itemCode) const;
     bool GiftGiven(int character, int itemCode) const;
@@ -66,11 +80,11 @@ public:
     bool RewardedThisRound(int option) const;
 
 private:
-    int StoryInt(const char* key) const;
-    bool Has(std::initializer_list<const char*> path, int index) const;
-    const Json* At(std::initializer_list<const char*> path) const;
+    int StoryInt(const char* key) const { return int(Int({"STORY", key})); }
+    bool Has(const Path& path) const { return m_Lookup(path) != nullptr; }
+    int64_t Int(const Path& path) const;
 
-    const Json& m_State;
+    Lookup m_Lookup;
 };
 
 }  // namespace Quillmoth
