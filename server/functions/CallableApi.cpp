@@ -5,6 +5,7 @@
 #include "functions/CallableEnvelope.h"
 #include "functions/OperatorFunctions.h"
 #include "functions/ServerDataFunctions.h"
+#include "functions/StoryFunctions.h"
 #include "functions/UserDataFunctions.h"
 #include "functions/UserFunctions.h"
 
@@ -35,8 +36,16 @@ CallableApi::CallableApi(ServerContext& context) : m_Context(context) {
     game("user", 12, UserFunctions::Attendance);
     game("user", 13, UserFunctions::AccountDrop);
     m_Rows.push_back({"story", 1, Credential::Player, true, {}, true});
-    for (int type = 2; type <= 11; ++type)
-        game("story", type);
+    game("story", 2, StoryFunctions::SendGift);
+    game("story", 3, StoryFunctions::SelectBuy);
+    game("story", 4, StoryFunctions::SelectReward);
+    game("story", 5, StoryFunctions::Start);
+    game("story", 6, StoryFunctions::InputName);
+    game("story", 7, StoryFunctions::Reset);
+    game("story", 8, StoryFunctions::UseHint);
+    game("story", 9, StoryFunctions::Skip);
+    game("story", 10, StoryFunctions::ObtainEpisodeReward);
+    game("story", 11, StoryFunctions::Clear);
     for (int type = 1; type <= 4; ++type)
         game("shop", type);
     for (int type = 1; type <= 5; ++type)

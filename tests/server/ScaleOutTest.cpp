@@ -304,6 +304,46 @@ TEST_F(ScaleOutTest, AOnceOnlyRewardClaimedThroughTwoInstancesAtOnceIsGrantedOnc
     ExpectLedgerMatches(a.Context(), p.uid);
 }
 
+// 32 paid choices at once through two instances, each costing the 30 gems the player holds: one is
+// bought, the rest are refused for the price; the ledger agrees with the totals.
+TEST_F(ScaleOutTest, PaidChoicesThroughTwoInstancesAtOnceSpendTheLastGemsOnce) {
+    const auto story = [](ServerConfig& c) {
+        c.tableDirs.push_back(std::string(QM_SOURCE_DIR) + "/tests/server/data/story_tables");
+    };
+    ServerApp& a = StartInstance(story);
+    ServerApp& b = StartInstance(story);
+    const uint16_t ports[2] = {a.Port(), b.Port()};
+    const TestServer::Player p = SignUp(ports[0]);
+    const int64_t stamp =
+        Call(ports[1], "user", TestServer::Node(p, 1), p.idToken).result().value("DT", int64_t(0));
+    ASSERT_NE(stamp, 0);
+    Json start = TestServer::Node(p, 5, stamp);
+    start["INDEX"] = 101;
+    ASSERT_EQ(Call(ports[0], "story", start, p.idToken).result(), (Json{{"DT", stamp}}));
+    const auto buys = AtOnce([&](int i) {
+        Json buy = TestServer::Node(p, 3, stamp);
+        buy["INDEX"] = 9001 + i;
+        return Call(ports[i % 2], "story", buy, p.idToken);
+    });
+    int bought = 0, refused = 0;
+    for (const HttpAnswer& r : buys) {
+        ASSERT_EQ(r.status, 200) << r.body;
+        const Json j = r.result();
+        if (j.contains("ERROR")) {
+            EXPECT_EQ(j["ERROR"]["CODE"], int(RefusalCode::NotEnough));
+            refused++;
+        } else {
+            bought++;
+        }
+    }
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(refused, kClients - 1);
+    const Json state = Json::parse(ReadPlayer(b.Context(), p.uid).row.doc);
+    EXPECT_EQ(state["ITEM"]["200"]["QTY"], 0);
+    EXPECT_EQ(state["STORY"]["PURCHASE_SELECT"].size(), 1u);
+    ExpectLedgerMatches(a.Context(), p.uid);
+}
+
 TEST_F(ScaleOutTest, AnUploadOnOneInstanceIsServedByTheOtherWithinASecond) {
     ServerApp& a = StartInstance();
     ServerApp& b = StartInstance();
