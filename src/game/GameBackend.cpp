@@ -26,6 +26,7 @@ GameBackend::GameBackend(Options options)
       m_DataFolder(std::move(options.dataFolder)),
       m_TableDirs(std::move(options.tableDirs)),
       m_AdjustServer(std::move(options.adjustServer)),
+      m_BeforeServerStart(std::move(options.beforeServerStart)),
       m_SessionClock(std::move(options.sessionClock)) {
     if (m_TableDirs.empty()) {
         const std::string gamedata = Resources::DefaultGameDataFolder();
@@ -86,6 +87,7 @@ bool GameBackend::Start(std::string& error) {
             !LocalProviderKey::LoadOrCreate(config.providerKeyFile, error))
             return false;
         auto server = std::make_unique<ServerApp>(config);
+        if (m_BeforeServerStart) m_BeforeServerStart(*server);
         if (!server->Start(error)) {
             error = "the embedded backend did not start: " + error;
             return false;

@@ -34,8 +34,9 @@ public:
         BackendSetting setting;              // SERVER_URL empty: the embedded backend
         std::string dataFolder;              // the game's data folder
         std::vector<std::string> tableDirs;  // embedded: the tables loaded (default: the sample game's)
-        std::function<void(ServerConfig&)> adjustServer;  // embedded: a last change of its settings
-        AuthSession::Clock sessionClock;                  // the session's clock (default: steady)
+        std::function<void(ServerConfig&)> adjustServer;    // embedded: a last change of its settings
+        std::function<void(ServerApp&)> beforeServerStart;  // embedded: e.g. a test's server clock
+        AuthSession::Clock sessionClock;                    // the session's clock (default: steady)
     };
 
     explicit GameBackend(Options options);
@@ -72,6 +73,7 @@ private:
     std::string m_DataFolder;
     std::vector<std::string> m_TableDirs;
     std::function<void(ServerConfig&)> m_AdjustServer;
+    std::function<void(ServerApp&)> m_BeforeServerStart;
     AuthSession::Clock m_SessionClock;
     std::string m_Url;
     bool m_Started = false;

@@ -12,13 +12,11 @@ namespace Quillmoth {
 void ActiveUserTracker::Update() {
     if (m_HasOutcome) {
         m_HasOutcome = false;
-        // An empty answer counts as an error.
-        if (m_OutcomeError || !m_OutcomeText.empty()) {
-            m_IsNetworkConnect = false;
-            if (!m_OutcomeError && DataManager::HasInstance()) {
-                if (UserData* user = DataManager::Instance()->GetState().GetMutableUserData())
-                    user->ACTIVE_DT = m_PendingDT;
-            }
+        // An empty answer counts as an error: the stamp ends either way (never stuck in flight).
+        m_IsNetworkConnect = false;
+        if (!m_OutcomeError && !m_OutcomeText.empty() && DataManager::HasInstance()) {
+            if (UserData* user = DataManager::Instance()->GetState().GetMutableUserData())
+                user->ACTIVE_DT = m_PendingDT;
         }
     }
     if (const Scene* scene = GetScene()) m_Tick += scene->Clock().deltaTime;
