@@ -69,8 +69,9 @@ void FirebaseManager::CheckAndFixDependenciesAsync(std::function<void(bool)> cal
         return;
     }
     m_ActionOfInitFirebase = std::move(callback);
-    // The check: the connection to the backend is installed.
-    if (Auth() && Session()) {
+    // The check: the connection to the backend is installed (whether the backend answers is the
+    // sign-in's concern, as on a phone without a network).
+    if (Cloud()) {
         WatchSession();
         m_InitState = kINIT_STATE::Ing;
     } else {
