@@ -6,6 +6,12 @@
 //                                                      runs without a window (default 120 frames
 //                                                      of 1/60 s) and saves the last frame
 //
+//   quillmoth [--server URL] ...                      plays against a running quillmoth-server
+//                                                      (default: a backend inside the process)
+//   quillmoth --headless --sign-in guest|google|facebook [--frames N]
+//                                                      signs in through the desktop stand-ins and
+//                                                      prints the account id and the login type
+//
 // Headless play: --start touches the title as soon as it shows (the local prologue begins; with
 // --name the name popup is answered by that name), --tap-every taps the middle of the screen every
 // FRAMES frames, and --exit-at-story ends the run at the first drawn frame of the story and prints
@@ -18,17 +24,23 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "app/GameManager.h"
 #include "data/DataManager.h"
+#include "data/client/FirebaseManager.h"
+#include "game/BackendSetting.h"
+#include "game/GameBackend.h"
 #include "game/Initialization.h"
 #include "game/PlatformSetup.h"
 #include "meta/UITitle.h"
+#include "platform/Seam.h"
 #include "platform/args.h"
 #include "platform/headless/HeadlessEngine.h"
+#include "platform/local/LocalProviderSignIn.h"
 #include "platform/sdl/SdlApp.h"
 #include "story/StoryManager.h"
 
@@ -58,6 +70,83 @@ double SecondsSinceProcessStart(std::chrono::steady_clock::time_point mainStart)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - mainStart).count();
 }
 
+// The login type a signed-in account's providers give (none: a guest; else the first known one).
+const char* LoginTypeName(const std::vector<std::string>& providers) {
+    for (const char* id : {"google.com", "facebook.com", "twitter.com", "apple.com", "gc.apple.com"}) {
+        if (std::find(providers.begin(), providers.end(), id) != providers.end()) {
+            const std::string p = id;
+            if (p == "google.com") return "Google";
+            if (p == "facebook.com") return "Facebook";
+            if (p == "twitter.com") return "Twitter";
+            if (p == "apple.com") return "Apple";
+            return "GameCenter";
+        }
+    }
+    return "Guest";
+}
+
+// Starts the backend the game talks to: `serverUrl`, or the setting's, or one inside the process.
+std::unique_ptr<GameBackend> StartBackend(const std::string& serverUrl, const std::string& dataFolder) {
+    GameBackend::Options options;
+    options.setting = BackendSetting::Load();
+    if (!serverUrl.empty()) options.setting.SERVER_URL = serverUrl;
+    options.dataFolder = dataFolder;
+    auto backend = std::make_unique<GameBackend>(std::move(options));
+    std::string error;
+    if (!backend->Start(error)) {
+        std::fprintf(stderr, "quillmoth: %s\n", error.c_str());
+        return nullptr;
+    }
+    return backend;
+}
+
+// Headless: signs in with `provider` as soon as the cloud SDK is ready, the stand-in's simulated
+// player picking the first test account; prints the outcome. 0 on success.
+int RunHeadlessSignIn(HeadlessEngine& h, const std::string& provider, long maxFrames, double dt) {
+    bool asked = false, answered = false;
+    FirebaseManager::kAUTH_STATE outcome = FirebaseManager::kAUTH_STATE::Failure;
+    // Frames spent waiting for the backend's answers do not count (a headless frame takes no time).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (long f = 0; f < maxFrames && !answered && std::chrono::steady_clock::now() < giveUp; ++f) {
+        h.Step(dt);
+        if (GameBackend* backend = GameBackend::Current(); backend && backend->Http()->InFlight() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --f;
+        }
+        FirebaseManager* firebase = FirebaseManager::Instance();
+        if (asked || !firebase || firebase->GetInitState() != FirebaseManager::kINIT_STATE::Complete)
+            continue;
+        asked = true;
+        // (start-up installed the stand-in; its simulated player answers the dialogs)
+        if (auto* local = dynamic_cast<LocalProviderSignIn*>(Seam<ProviderSignIn>::Get())) {
+            local->MutableSetting().GOOGLE = kLOCAL_SIGN_IN_SCRIPT::Pick;
+            local->MutableSetting().FACEBOOK = kLOCAL_SIGN_IN_SCRIPT::Pick;
+        }
+        auto done = [&](FirebaseManager::kAUTH_STATE state) {
+            outcome = state;
+            answered = true;
+        };
+        if (provider == "guest")
+            firebase->SignInGuest(done);
+        else if (provider == "google")
+            firebase->SignInWithGoogle(done);
+        else
+            firebase->SignInWithFacebook(done);
+    }
+    if (!answered) {
+        std::fprintf(stderr, "quillmoth: the sign-in did not finish within %ld frames\n", maxFrames);
+        return 1;
+    }
+    if (outcome != FirebaseManager::kAUTH_STATE::Success) {
+        std::printf("sign-in %s\n", std::string(EnumName(outcome)).c_str());
+        return 1;
+    }
+    FirebaseManager* firebase = FirebaseManager::Instance();
+    std::printf("account %s\nlogin type %s\n", firebase->GetUUID().c_str(),
+                LoginTypeName(firebase->GetProviderIds()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,11 +155,12 @@ int main(int argc, char** argv) {
     bool headless = false, start = false, exitAtStory = false, draw = false, report = false;
     long frames = 0, tapEvery = 0;
     double dt = 1.0 / 60.0;
-    std::string shot, name;
+    std::string shot, name, serverUrl, signIn;
     ArgParser args("quillmoth",
                    "usage: quillmoth [--headless] [--frames N] [--dt SECONDS] [--shot FILE.png]\n"
                    "                 [--start] [--name NAME] [--tap-every FRAMES] [--exit-at-story]\n"
-                   "                 [--draw] [--report]\n");
+                   "                 [--draw] [--report] [--server URL]\n"
+                   "                 [--sign-in guest|google|facebook]\n");
     args.Flag("--headless", headless);
     args.Whole("--frames", frames, 1, 100000000);
     args.Number("--dt", dt, 0.0, 1.0, true);
@@ -81,6 +171,8 @@ int main(int argc, char** argv) {
     args.Flag("--exit-at-story", exitAtStory);
     args.Flag("--draw", draw);
     args.Flag("--report", report);
+    args.Text("--server", serverUrl);
+    args.Text("--sign-in", signIn);
     if (const ArgParser::Outcome outcome = args.Parse(argc, argv); outcome != ArgParser::Outcome::Run) {
         return args.FinishWithUsage(outcome);
     }
@@ -89,10 +181,18 @@ int main(int argc, char** argv) {
         return args.Refuse(
             "--shot, --start, --name, --tap-every, --exit-at-story, --draw and --report need --headless");
     }
+    if (!signIn.empty() && signIn != "guest" && signIn != "google" && signIn != "facebook")
+        return args.Refuse("--sign-in takes guest, google or facebook");
+    if (!headless && !signIn.empty()) return args.Refuse("--sign-in needs --headless");
+    if (!serverUrl.empty() && serverUrl.rfind("http://", 0) != 0 && serverUrl.rfind("https://", 0) != 0)
+        return args.Refuse("--server wants an http:// or https:// address");
     if (headless) {
         HeadlessEngine h;
         if ((!shot.empty() || exitAtStory || draw) && !h.EnableDrawing()) return 1;
+        auto backend = StartBackend(serverUrl, h.GetDevice().DataFolder());
+        if (!backend) return 1;
         BuildGameScene(h.GetScene());
+        if (!signIn.empty()) return RunHeadlessSignIn(h, signIn, frames > 0 ? frames : 1200, dt);
         const long total = frames > 0 ? frames : (exitAtStory ? 600 : 120);
         const double step = dt;
         bool started = false, played = false;
@@ -163,6 +263,8 @@ int main(int argc, char** argv) {
     }
     SdlApp app("Quillmoth");
     if (!app.IsOpen()) return 1;
+    auto backend = StartBackend(serverUrl, app.GetEngine().GetDevice().DataFolder());
+    if (!backend) return 1;
     BuildGameScene(app.GetEngine().GetScene());
     app.Run(frames);
     return 0;

@@ -6,6 +6,9 @@
 //   - app/BundleAssets.h            GameBundleAssets: the bundles BundleManager loaded
 //   - app/NetworkProgressSources.h  the busy indicator's sources (the table of this build's)
 //   - presentation/StoryHost.h      StoryManagerHost: the story manager
+//   - data/client/CloudConnection.h GameCloudConnection: the clients of GameBackend::Current()
+//   - platform/signin.h             LocalProviderSignIn: the desktop's provider sign-in dialogs
+//   - platform/messaging.h, platform/analytics.h  LocalMessaging, LocalAnalytics: recorded calls
 // Two seams have no implementation in this build, so their layers do without (see each header):
 //   - story/SelectServices.h        the choice routes that need the server or a feature
 //   - story/UserNameSource.h        the player's names from the user data

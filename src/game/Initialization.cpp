@@ -11,10 +11,14 @@
 #include "app/OverlaySupport.h"
 #include "app/PoolManager.h"
 #include "content/BundleManager.h"
+#include "content/LocalizationSettings.h"
 #include "content/TextManager.h"
 #include "data/DataManager.h"
 #include "data/TableManager.h"
 #include "data/client/FirebaseManager.h"
+#include "game/BackendPump.h"
+#include "game/BackendSetting.h"
+#include "game/GameBackend.h"
 #include "game/GameComponents.h"
 #include "game/GameSeams.h"
 #include "meta/AdjustManager.h"
@@ -82,7 +86,19 @@ void Initialization::InitFirebaseAndStartGame() {
             SDebug::LogWarning("the cloud SDK is not ready; the title screen handles sign-in failures");
         Initialization* s = self.Get();
         if (!s) return;
-        FirebaseManager::Instance()->Initialization();
+        FirebaseManager* firebase = FirebaseManager::Instance();
+        const BackendSetting setting =
+            GameBackend::Current() ? GameBackend::Current()->Setting() : BackendSetting::Load();
+        firebase->SetWebClientId(setting.WEB_CLIENT_ID);
+        firebase->SetLanguageSource(
+            [] {
+                std::vector<std::string> names;
+                for (const auto& language : LocalizationSettings::Instance().m_List)
+                    names.push_back(language.m_Language);
+                return names;
+            },
+            [] { return LocalizationSettings::GetCurrentLanguage(); });
+        firebase->Initialization();
         s->StartGame();
     });
 }
@@ -137,6 +153,8 @@ Node* BuildGameScene(Scene& scene) {
     if (Engine* e = Engine::Current()) e->GetTextures().SetBudgetBytes(kTEXTURE_BUDGET_BYTES);
     // Touches reach buttons from the first frame (the title, a choice on an episode's first record).
     UIEventSystem::Ensure(scene);
+    // The backend's answers are taken up every frame.
+    BackendPump::Ensure(scene);
     Node* root = scene.CreateNode("UIRoot");
     root->SetTag("UIRoot");
     root->SetSurviveRestart(true);

@@ -192,12 +192,15 @@ TEST_F(StartupTest, RestartResetsEveryInstalledSeamAndHookAndInstallsTheGamesAga
     EXPECT_NE(dynamic_cast<StoryManagerHost*>(Seam<StoryHost>::Get()), nullptr);
     EXPECT_NE(Seam<BundleAssets>::Get(), nullptr);
     ASSERT_NE(Seam<NetworkProgressSources>::Get(), nullptr);
-    EXPECT_EQ(Seam<NetworkProgressSources>::Get()->Event(kNETWORK_SOURCE::SignIn), nullptr);
+    EXPECT_EQ(Seam<NetworkProgressSources>::Get()->Event(kNETWORK_SOURCE::SignIn),
+              &FirebaseManager::OnConnect)
+        << "the game's own sign-in source is back";
     UINetworkProgress* busy = GameManager::Instance()->GetObject<UINetworkProgress>();
     ASSERT_NE(busy, nullptr);
-    EXPECT_FALSE(busy->IsSubscribed(kNETWORK_SOURCE::SignIn))
-        << "the new indicator listens to no stale source";
-    EXPECT_FALSE(signIn.HasListeners()) << "nor does the old one";
+    EXPECT_TRUE(busy->IsSubscribed(kNETWORK_SOURCE::SignIn));
+    EXPECT_TRUE(FirebaseManager::OnConnect.HasListeners())
+        << "the new indicator listens to the game's source";
+    EXPECT_FALSE(signIn.HasListeners()) << "and to no stale one";
     EXPECT_FALSE(Seam<UserNameSource>::IsInstalled());
     EXPECT_FALSE(OverlaySupport::OnPlaySound.HasListeners());
     EXPECT_FALSE(SelectSupport::OnRefused.HasListeners());
