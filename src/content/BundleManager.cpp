@@ -225,6 +225,7 @@ std::unique_ptr<BundlePacket> BundleManager::MakePacket(BundlePacket::kTYPE type
     Cache();
     auto packet = std::make_unique<BundlePacket>(type, work.name, work.url, work.hash, m_Cache);
     packet->SetProgressCallback(work.progress);
+    packet->SetExpectedBytes(static_cast<uint64_t>(std::max<int64_t>(0, m_BundleData.SizeOf(work.name))));
     return packet;
 }
 

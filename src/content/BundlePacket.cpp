@@ -53,7 +53,9 @@ Task BundlePacket::Run(std::function<void()> completion) {
         HttpRequest request;
         request.url = m_Path;
         request.timeoutMs = kTIMEOUT_MS;
-        request.maxResponseBytes = kMAX_BYTES;
+        request.maxResponseBytes = m_ExpectedBytes > 0 && m_ExpectedBytes < kMAX_BYTES
+                                       ? static_cast<size_t>(m_ExpectedBytes)
+                                       : kMAX_BYTES;
         co_await PacketManager::Fetch(std::move(request), *this, [&](const HttpResponse& r) {
             if (!r.Ok()) {
                 error = r.Answered() ? "HTTP " + std::to_string(r.status)

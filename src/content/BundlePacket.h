@@ -42,6 +42,9 @@ public:
     const Hash128& Hash() const { return m_Hash; }
     bool IsAutoRelease() const { return m_IsAutoRelease; }
     void SetResultCallback(ResultCallback result) { m_Result = std::move(result); }
+    // The bundle's size as the bundle list gives it (0: unknown); a longer answer is refused before
+    // it is read to the end.
+    void SetExpectedBytes(uint64_t bytes) { m_ExpectedBytes = bytes; }
 
     void Execute(std::function<void()> completion) override;
     void DisposePacket() override;
@@ -54,6 +57,7 @@ private:
     Hash128 m_Hash;                        // the manifest's hash of it
     bool m_IsAutoRelease;                  // keep nothing in memory (download packets)
     std::shared_ptr<BundleCache> m_Cache;  // the device's bundle cache
+    uint64_t m_ExpectedBytes = 0;          // 0: unknown
     ResultCallback m_Result;
 };
 

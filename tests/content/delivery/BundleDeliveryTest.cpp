@@ -186,6 +186,14 @@ TEST_F(BundleDeliveryTest, FailedTransfersFailCleanlyAndTheNextTryResumesFromThe
              return std::string();
          },
          "not to the manifest's"},
+        {"longer than the list says",
+         [&](const fs::path& folder, std::unique_ptr<LoopbackServer>&) {
+             Json list = ReadJson(folder / "BundleData.json");
+             list["BUNDLE_SIZE"][broken] = list["BUNDLE_SIZE"][broken].get<int64_t>() - 1;
+             std::ofstream(folder / "BundleData.json", std::ios::trunc) << list.dump();
+             return std::string();
+         },
+         "larger than"},
         {"cut off in the middle of the transfer",
          [&](const fs::path& folder, std::unique_ptr<LoopbackServer>& proxy) {
              proxy = std::make_unique<LoopbackServer>([folder, broken](const ServerRequest& request) {
