@@ -354,3 +354,22 @@ TEST_F(BundleDeliveryTest, BundlesShippedWithTheApplicationLoadWithoutANetwork) 
     EXPECT_EQ(Bundles().GetCachingBundleInfo(1, "manifest"), "");
     EXPECT_FALSE(Bundles().Cache().Versions("scripts").empty()) << "the bundle cache is not a version's";
 }
+
+// A bundle the list gives no size adds nothing to the size offered, and still downloads.
+TEST_F(BundleDeliveryTest, ABundleWithoutAListedSizeAddsNothingToTheOfferAndStillDownloads) {
+    const PackedSample& sample = PackedSample::Get();
+    const std::string root = TempFolder("unsized");
+    const fs::path folder = CopyPublished(sample.publishRoot, 1, root);
+    Json list = ReadJson(folder / "BundleData.json");
+    const int64_t bg = list["BUNDLE_SIZE"]["bg"].get<int64_t>();
+    list["BUNDLE_SIZE"].erase("bg");
+    std::ofstream(folder / "BundleData.json", std::ios::trunc) << list.dump();
+    StartServer(root);
+    const PassOutcome out = Pass(1);
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.first, R::NeedToAll);
+    EXPECT_DOUBLE_EQ(out.downloadMiB,
+                     static_cast<double>(list["TOTAL_SIZE"].get<int64_t>() - bg) / (1024.0 * 1024.0));
+    EXPECT_TRUE(Bundles().IsLoaded("bg"));
+    fs::remove_all(root);
+}
