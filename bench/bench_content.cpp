@@ -3,9 +3,10 @@
 // raw download of the same files with the same HTTP client in the same run (the reference); and the
 // memory that loading every bundle takes.
 //
-//   BM_RawBundleFiles   every bundle file fetched with CurlHttpClient, the bytes only
 //   BM_BundleDownload   a first run: BundleData.json, the manifest, every bundle downloaded,
-//                       hashed and stored (no load); vs_raw = its throughput / the raw one's
+//                       hashed and stored (no load); between two passes (untimed) the reference
+//                       fetches the same files with the same client, bytes only; vs_raw = the
+//                       run's throughput / the reference's
 //   BM_BundleLoadMemory every bundle loaded from a warm cache; the peak resident memory above the
 //                       start of the load, beside the bytes of the assets and of the bundle files
 //
@@ -121,33 +122,25 @@ Sample& TheSample() {
     return s;
 }
 
-double g_RawBytesPerSecond = 0;  // the reference, measured first in the same run
-
-void BM_RawBundleFiles(benchmark::State& state) {
-    Sample& s = TheSample();
-    if (!s.ok) return state.SkipWithError("no sample server");
-    CurlHttpClient http;
-    uint64_t bytes = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (const std::string& name : s.bundles) {
-            bool done = false;
-            HttpRequest request;
-            request.url = s.base + "AOS/1/" + name;
-            request.maxResponseBytes = size_t(1) << 30;
-            http.Send(std::move(request), [&](const HttpResponse& r) {
-                bytes += r.body.size();
-                done = true;
-            });
-            while (!done)
-                http.Pump();
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// One raw download of the files a first run fetches (the list, the manifest, every bundle), with
+// the same client: the bytes only. Its seconds.
+double RawPass(const Sample& s, CurlHttpClient& http, uint64_t& bytes) {
+    std::vector<std::string> files = {BundleManager::kBUNDLE_DATA, BundlePacker::kMANIFEST_NAME};
+    files.insert(files.end(), s.bundles.begin(), s.bundles.end());
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& name : files) {
+        bool done = false;
+        HttpRequest request;
+        request.url = s.base + "AOS/1/" + name;
+        request.maxResponseBytes = size_t(1) << 30;
+        http.Send(std::move(request), [&](const HttpResponse& r) {
+            bytes += r.body.size();
+            done = true;
+        });
+        while (!done)
+            http.Pump();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    if (seconds > 0) g_RawBytesPerSecond = static_cast<double>(bytes) / seconds;
-    state.counters["MB_per_s"] = g_RawBytesPerSecond / 1e6;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Runs frames until `done`.
@@ -165,11 +158,13 @@ void BM_BundleDownload(benchmark::State& state) {
     HeadlessEngine engine;
     PacketManager::SetHttpClient(&http);
     using R = BundleManager::kRESULT_TYPE;
-    uint64_t bytes = 0;
-    double seconds = 0;
+    uint64_t bytes = 0, rawBytes = 0;
+    double seconds = 0, rawSeconds = 0;
     bool failed = false;
     for (auto _ : state) {
         state.PauseTiming();
+        // The reference in turn with every pass, so both see the same load of the machine.
+        rawSeconds += RawPass(s, http, rawBytes);
         BundleManager::DisposeInstance();
         fs::remove_all(fs::path(engine.GetDevice().DataFolder()) / "Bundles");
         state.ResumeTiming();
@@ -199,8 +194,10 @@ void BM_BundleDownload(benchmark::State& state) {
     state.counters["bundles"] = static_cast<double>(s.bundles.size());
     state.counters["MB"] = static_cast<double>(s.bundleBytes) / 1e6;
     const double rate = seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
+    const double raw = rawSeconds > 0 ? static_cast<double>(rawBytes) / rawSeconds : 0;
     state.counters["MB_per_s"] = rate / 1e6;
-    if (g_RawBytesPerSecond > 0) state.counters["vs_raw"] = rate / g_RawBytesPerSecond;
+    state.counters["raw_MB_per_s"] = raw / 1e6;
+    if (raw > 0) state.counters["vs_raw"] = rate / raw;
 }
 
 // Reads a "Vm...:" line of /proc/self/status in KiB.
@@ -290,7 +287,6 @@ void BM_BundleLoadMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RawBundleFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BundleDownload)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BundleLoadMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -28,6 +28,8 @@ public:
     // Drops the progress callback (and, in the kinds that have one, the result callback).
     virtual void DisposePacket() { m_OnProgress = nullptr; }
 
+    // Whether the packet's task still runs.
+    bool IsRunning() const { return m_Task.IsRunning(); }
     void SetProgressCallback(ProgressCallback callback) { m_OnProgress = std::move(callback); }
     void SetPath(std::string path) { m_Path = std::move(path); }
     const std::string& GetPath() const { return m_Path; }

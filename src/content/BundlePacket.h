@@ -7,7 +7,9 @@
 // assets over (auto-release off). A downloaded bundle is trusted only when its bytes hash to the
 // packet's hash: otherwise it is discarded (never stored, never read) and the result reports the
 // mismatch. A cached file is hashed again before it is read (BundleCache::Open), so a damaged file
-// is removed and fetched again in the same request. Results come exactly once, then the completion.
+// is removed and fetched again in the same request. Results come exactly once. A download completes
+// (the queue starts the next transfer) as soon as its bytes are verified, before they are written to
+// the cache, so writing overlaps the next transfer; its result follows once it is stored.
 // Thread rule: main thread only.
 #pragma once
 
@@ -51,6 +53,9 @@ public:
 
 private:
     Task Run(std::function<void()> completion);
+    // Reports the result once, then calls `completion` unless it was called already (it is emptied).
+    void Finish(const std::string& error, std::optional<BundleArchive::Assets> bundle,
+                std::function<void()>& completion);
 
     kTYPE m_Type;
     std::string m_Name;                    // the bundle's name ("scripts")

@@ -54,24 +54,27 @@ Task BytesPacket::Run(std::function<void()> completion) {
         request.headers.push_back({"Content-Type", "application/json"});
         request.body = *m_Body;
     }
-    std::string error;
-    std::string bytes;
+    // The result and the completion run where the answer lies (inside the client's pump), so the
+    // packet that the result queues starts at once.
     co_await PacketManager::Fetch(std::move(request), *this, [&](const HttpResponse& r) {
+        std::string error;
+        std::string bytes;
         if (r.Ok()) {
             bytes = r.body;
+            InvokeProgress(1.0f);
         } else if (r.Answered()) {
             error = "HTTP " + std::to_string(r.status);
         } else {
             error = std::string(HttpErrorName(r.error)) + (r.errorText.empty() ? "" : ": " + r.errorText);
         }
+        ResultCallback result = std::move(m_Result);
+        m_Result = nullptr;
+        std::function<void()> done = std::move(completion);
+        completion = nullptr;
+        if (result) result(error, std::move(bytes));
+        // The queue may release the packet now (it keeps it until this task has ended).
+        if (done) done();
     });
-    if (error.empty()) InvokeProgress(1.0f);
-    // The result and the completion are the last things the task does: the completion may release
-    // the packet.
-    ResultCallback result = std::move(m_Result);
-    m_Result = nullptr;
-    if (result) result(error, std::move(bytes));
-    if (completion) completion();
 }
 
 }  // namespace Quillmoth

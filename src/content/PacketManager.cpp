@@ -17,13 +17,28 @@ void PacketManager::AddPacket(std::unique_ptr<BasedPacket> packet) {
 }
 
 void PacketManager::Update() {
-    m_Done.clear();
-    if (m_IsDownloading || m_Queue.empty() || m_IsError) return;
+    // Finished packets go; one whose task still runs (it completed its transfer and finishes its
+    // own work) stays until that task ends.
+    // A packet dropped by a reset goes at once (nothing of it is on the call stack here).
+    std::erase_if(m_Done, [](const Done& d) {
+        if (d.dropped || !d.packet->IsRunning()) {
+            d.packet->DisposePacket();
+            return true;
+        }
+        return false;
+    });
+    StartHead();
+}
+
+void PacketManager::StartHead() {
+    if (m_IsDownloading || m_Queue.empty() || m_IsError || m_Starting) return;
+    m_Starting = true;
     m_IsDownloading = true;
     if (Engine* engine = Engine::Current()) m_ExecuteTime = engine->Time().realTime;
     OnConnect.Raise(true);
     if (m_Queue.empty()) {  // a listener reset the queue
         m_IsDownloading = false;
+        m_Starting = false;
         return;
     }
     Entry& head = m_Queue.front();
@@ -33,6 +48,7 @@ void PacketManager::Update() {
     head.packet->Execute([self, start] {
         if (PacketManager* m = self.Get()) m->Complete(start);
     });
+    m_Starting = false;
 }
 
 void PacketManager::Complete(uint64_t start) {
@@ -44,12 +60,15 @@ void PacketManager::ResDownload() {
     if (!m_Queue.empty()) {
         std::unique_ptr<BasedPacket> packet = std::move(m_Queue.front().packet);
         m_Queue.pop_front();
-        packet->DisposePacket();
-        // Released on the next frame: its completion may still be on the call stack.
-        m_Done.push_back(std::move(packet));
+        // Disposed and released on a later frame, once its task has ended: its completion may still
+        // be on the call stack, and it may still be finishing its own work.
+        m_Done.push_back(Done{std::move(packet), false});
     }
     if (m_Queue.empty()) OnConnect.Raise(false);
     m_IsDownloading = false;
+    // The next transfer starts at once, so the line is never idle between two packets (a packet
+    // that completes while it is being started leaves the next one to the next frame).
+    StartHead();
 }
 
 void PacketManager::ResDownloadError(const std::function<void()>& callback) {
@@ -57,8 +76,8 @@ void PacketManager::ResDownloadError(const std::function<void()>& callback) {
     while (!m_Queue.empty()) {
         std::unique_ptr<BasedPacket> packet = std::move(m_Queue.front().packet);
         m_Queue.pop_front();
-        packet->DisposePacket();
-        m_Done.push_back(std::move(packet));
+        packet->DisposePacket();  // its result never comes
+        m_Done.push_back(Done{std::move(packet), true});
     }
     OnConnect.Raise(false);
     m_IsDownloading = false;

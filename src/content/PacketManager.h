@@ -1,12 +1,14 @@
 // PacketManager.h: the download queue; every plain web transfer of the game runs here, strictly one
 // after another.
 //
-// AddPacket appends a packet; the queue starts it on a later frame (its frame step), raising
-// OnConnect(true) at each start and OnConnect(false) once the queue has become empty, which gives the
-// busy indicator one on/off signal. A packet stays at the head of the queue while it runs and is
-// removed by its completion. Completions go by identity: each start hands the packet a completion
-// that names that start, so a completion that arrives after the queue was reset, or twice, removes
-// nothing else. A failed transfer completes like any other (the error goes to the packet's own
+// AddPacket appends a packet; an idle queue starts it on a later frame (its frame step), and the next
+// packet starts as soon as the one before it completes, raising OnConnect(true) at each start and
+// OnConnect(false) once the queue has become empty, which gives the busy indicator one on/off
+// signal. A packet stays at the head of the queue while it runs and is removed by its completion,
+// which a packet calls once its transfer is over (it may still finish its own work after it, such as
+// storing what it fetched while the next transfer runs). Completions go by identity: each start hands the
+// packet a completion that names that start, so a completion that arrives after the queue was reset, or
+// twice, removes nothing else. A failed transfer completes like any other (the error goes to the packet's own
 // result) and the next packet starts on the next frame.
 // The transfers go through the process's HTTP client (SetHttpClient; the composition root sets it and
 // pumps it once a frame). Without one, every web transfer fails with an error at once.
@@ -62,17 +64,24 @@ public:
 
 private:
     void Complete(uint64_t start);
+    // Starts the packet at the head of the queue when none runs.
+    void StartHead();
 
     struct Entry {
         std::unique_ptr<BasedPacket> packet;
         uint64_t start = 0;  // the start that runs it; 0 while it waits
     };
-    std::deque<Entry> m_Queue;                         // waiting packets; the head runs
-    std::vector<std::unique_ptr<BasedPacket>> m_Done;  // finished packets, released on the next frame
-    bool m_IsDownloading = false;                      // a packet is running
-    bool m_IsError = false;                            // set only while the queue is reset
-    double m_ExecuteTime = 0.0;                        // real time at which the running packet started
-    uint64_t m_LastStart = 0;                          // the identity of the latest start
+    std::deque<Entry> m_Queue;  // waiting packets; the head runs
+    struct Done {
+        std::unique_ptr<BasedPacket> packet;
+        bool dropped = false;  // by a reset: stopped on the next frame step
+    };
+    std::vector<Done> m_Done;      // completed packets, released on a later frame step
+    bool m_IsDownloading = false;  // a packet is running
+    bool m_IsError = false;        // set only while the queue is reset
+    bool m_Starting = false;       // inside StartHead
+    double m_ExecuteTime = 0.0;    // real time at which the running packet started
+    uint64_t m_LastStart = 0;      // the identity of the latest start
 
     static inline HttpClient* s_Http = nullptr;
 };
