@@ -53,15 +53,6 @@ std::set<std::string> AsSet(const std::vector<std::string>& v) {
     return {v.begin(), v.end()};
 }
 
-std::string TempFolder(const std::string& tag) {
-    const fs::path p =
-        fs::temp_directory_path() / ("qm-bundle-" + tag + "-" + std::to_string(::getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
-
 }  // namespace
 
 TEST_F(BundleDeliveryTest, FirstRunDownloadsEverythingWithProgressAndSizesThenLaterRunsDownloadNothing) {
@@ -209,7 +200,7 @@ TEST_F(BundleDeliveryTest, FailedTransfersFailCleanlyAndTheNextTryResumesFromThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string root = TempFolder("served");
+        const std::string root = Temp("served");
         const fs::path folder = CopyPublished(sample.publishRoot, 1, root);
         StartServer(root);
         std::unique_ptr<LoopbackServer> proxy;
@@ -358,7 +349,7 @@ TEST_F(BundleDeliveryTest, BundlesShippedWithTheApplicationLoadWithoutANetwork) 
 // A bundle the list gives no size adds nothing to the size offered, and still downloads.
 TEST_F(BundleDeliveryTest, ABundleWithoutAListedSizeAddsNothingToTheOfferAndStillDownloads) {
     const PackedSample& sample = PackedSample::Get();
-    const std::string root = TempFolder("unsized");
+    const std::string root = Temp("unsized");
     const fs::path folder = CopyPublished(sample.publishRoot, 1, root);
     Json list = ReadJson(folder / "BundleData.json");
     const int64_t bg = list["BUNDLE_SIZE"]["bg"].get<int64_t>();

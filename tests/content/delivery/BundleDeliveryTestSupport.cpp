@@ -102,6 +102,18 @@ void BundleDeliveryTest::TearDown() {
     AssetBundleSetting::Reset();
     std::error_code ec;
     fs::remove_all(m_Resources, ec);
+    for (const std::string& folder : m_TempFolders)
+        fs::remove_all(folder, ec);
+}
+
+std::string BundleDeliveryTest::Temp(const std::string& tag) {
+    const fs::path p =
+        fs::temp_directory_path() / ("qm-bundle-" + tag + "-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(p);
+    fs::create_directories(p);
+    m_TempFolders.push_back(p.string());
+    return p.string();
 }
 
 void BundleDeliveryTest::StartServer(const std::string& publishRoot) {

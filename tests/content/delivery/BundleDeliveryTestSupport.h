@@ -89,10 +89,13 @@ protected:
     // A fresh bundle manager, as at the next start of the game (the cache stays).
     void Restart();
 
+    // A fresh folder of this test, removed when the test ends.
+    std::string Temp(const std::string& tag);
     BundleManager& Bundles() { return *BundleManager::Instance(); }
     const std::string& DataFolder();
 
-    std::string m_Resources;  // this test's resources folder (the bundle settings)
+    std::string m_Resources;                 // this test's resources folder (the bundle settings)
+    std::vector<std::string> m_TempFolders;  // removed at the end of the test
     std::unique_ptr<HeadlessEngine> m_Headless;
     RecordingHttpClient m_Http;
     struct Server;
