@@ -317,6 +317,31 @@ TEST_F(RequestEdgeTest, WithoutAFunctionsClientARequestFailsInALaterFrame) {
     EXPECT_EQ(busy()->RequestCount(), 0);
 }
 
+// A completion that restarts the game (as account deletion does) destroys the manager while other
+// answers wait in the same frame: nothing freed is touched, the busy cycles end, and a new manager
+// starts clean.
+TEST_F(RequestEdgeTest, ACompletionThatDisposesTheManagerStopsTheOtherAnswersSafely) {
+    StartRecorded(true);
+    m_Recorder->Answer("user", "{}");
+    m_Recorder->Answer("story", R"({"ITEM":{"201":{"ITEM_CODE":201,"QTY":2,"DT":0}}})");
+    int later = 0;
+    net->ReqAccountDrop([](bool) { NetworkManager::DisposeInstance(); });
+    net->ReqUseHint([&later] { ++later; });
+    EXPECT_EQ(busy()->RequestCount(), 2);
+    Frame();
+    Frame();
+    EXPECT_FALSE(NetworkManager::HasInstance());
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(busy()->RequestCount(), 0);
+    net = NetworkManager::Instance();
+    net->SetFunctionsClient(m_Recorder.get());
+    m_Recorder->Answer("story", R"({"ITEM":{"201":{"ITEM_CODE":201,"QTY":1,"DT":0}}})");
+    net->ReqUseHint([&later] { ++later; });
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(data()->GetItemQty(201), 1);
+}
+
 // The backend's clock moves two hours on: the ID token the device still finds fresh has expired for
 // the server, the request is refused once, the session refreshes and the request succeeds.
 TEST_F(RequestEdgeTest, ARequestAfterTheTokenExpiredRefreshesOnceAndSucceeds) {

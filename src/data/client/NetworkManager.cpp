@@ -186,8 +186,14 @@ void NetworkManager::Update() {
         ready.pop_front();
         if (o.isRequest) HideBusy();
         if (o.handler) o.handler(std::move(o.answer), o.isError);
-        // A handler may have restarted the game and destroyed this manager.
-        if (alive.expired()) return;
+        // A handler may have restarted the game and destroyed this manager: the answers left are
+        // dropped, their busy cycles ended.
+        if (alive.expired()) {
+            for (const State::Outcome& left : ready) {
+                if (left.isRequest) HideBusy();
+            }
+            return;
+        }
     }
 }
 

@@ -175,8 +175,8 @@ private:
     void SendMerge(const std::string& function, int apiType, Json extra, Action callback);
     // The same with the received items read first.
     void SendObtain(const std::string& function, int apiType, Json extra, ItemsAction callback);
-    void ShowBusy();
-    void HideBusy();
+    static void ShowBusy();
+    static void HideBusy();
     void ShowDuplicateAccess();
     void CancelAll();
 
