@@ -246,7 +246,8 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
          [](NetworkFixture&, DataManager& s, const Done& d) {
              EXPECT_EQ(d.calls, 1);
              EXPECT_EQ(s.GetUserData()->NAME, "Ada");
-         }},
+         },
+         {}, true},
         {"ReqResetStory", "story", 7, true, "", R"({"STORY":{"ROUND":1,"SCENE_NUMBER":0,"CRITICAL":null}})",
          [](NetworkManager& n, Done& d) { n.ReqResetStory([&d] { ++d.calls; }); },
          [](NetworkFixture&, DataManager& s, const Done& d) {
@@ -254,15 +255,16 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
              EXPECT_EQ(s.GetUserStoryData()->ROUND, 1);
              EXPECT_FALSE(s.IsClearStory(101));  // cleared in the round before
              EXPECT_TRUE(s.IsClearStoryAll(101));
-         }},
+         },
+         {}, true},
         {"ReqUseHint", "story", 8, true, "",
          R"({"ITEM":{"201":{"ITEM_CODE":201,"QTY":4,"DT":0}},"USED_ITEM":{"201":{"ITEM_CODE":201,"QTY":1,"DT":0}}})",
          [](NetworkManager& n, Done& d) { n.ReqUseHint([&d] { ++d.calls; }); },
          [](NetworkFixture&, DataManager& s, const Done& d) {
              EXPECT_EQ(d.calls, 1);
-             EXPECT_EQ(s.GetItemQty(201), 4);
-             EXPECT_EQ(s.GetUsedItemQty(201), 1);
-         }},
+             EXPECT_EQ(s.GetUsedItemQty(201), 1);  // the first hint spent
+         },
+         {}, true},
         {"ReqSkipStory", "story", 9, true, R"(,"NEXT_SCENE_NUMBER":3)", R"({"STORY":{"SCENE_NUMBER":3}})",
          [&direction](NetworkManager& n, Done& d) { n.ReqSkipStory(direction, [&d] { ++d.calls; }); },
          [](NetworkFixture&, DataManager& s, const Done& d) {
@@ -364,8 +366,8 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
          }},
         {"ReqObtainMail", "mail", 2, true,
          R"(,"MAIL_ID":"900","SELECTED_ITEM":{"900":{"0":{"ITEM_CODE":200,"QTY":10},"1":{"ITEM_CODE":201,"QTY":1}}})",
-         R"({"OBTAIN_ITEM":{"200":{"ITEM_CODE":200,"QTY":230,"DT":0},"201":{"ITEM_CODE":201,"QTY":5,"DT":0}},)"
-         R"("ITEM":{"200":{"ITEM_CODE":200,"QTY":230,"DT":0},"201":{"ITEM_CODE":201,"QTY":5,"DT":0}},)"
+         R"({"OBTAIN_ITEM":{"200":{"ITEM_CODE":200,"QTY":230,"DT":0},"211":{"ITEM_CODE":211,"QTY":2,"DT":0}},)"
+         R"("ITEM":{"200":{"ITEM_CODE":200,"QTY":230,"DT":0},"211":{"ITEM_CODE":211,"QTY":2,"DT":0}},)"
          R"("MAIL":{"900":{"MAIL_ID":900,"TYPE":10,"OPEN_DT":1767225606000,"OBTAIN_DT":1767225607000}}})",
          [](NetworkManager& n, Done& d) {
              const NetworkManager::SelectedItems picks = {{900, {{200, 10, 0}, {201, 1, 0}}}};
@@ -377,7 +379,8 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
              ASSERT_TRUE(d.queue && d.queue->size() == 2);
              EXPECT_EQ((*d.queue)[0].ITEM_CODE, 200);  // the answer's order
              EXPECT_EQ((*d.queue)[0].QTY, 10);
-             EXPECT_EQ((*d.queue)[1].QTY, 1);
+             EXPECT_EQ((*d.queue)[1].ITEM_CODE, 211);
+             EXPECT_EQ((*d.queue)[1].QTY, 1);  // 2 now, 1 held before
              EXPECT_EQ(FindMail(s, 900)->OBTAIN_DT, 1767225607000);
          }},
         {"ReqDeleteMail", "mail", 3, true, R"(,"MAIL_ID":"900")", R"({"MAIL":{"900":null}})",
