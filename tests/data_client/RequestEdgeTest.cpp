@@ -225,6 +225,47 @@ TEST_F(RequestEdgeTest, SignInWithAProviderSetsTheLoginTypeFromTheAccount) {
     ASSERT_NE(data()->GetUserData(), nullptr);
 }
 
+// An account whose id and providers the test sets.
+class FixedAccount final : public NetworkAccount {
+public:
+    std::string uuid;
+    bool anonymous = false;
+    std::vector<std::string> providers;
+    std::string GetUUID() const override { return uuid; }
+    bool IsAnonymous() const override { return anonymous; }
+    std::vector<std::string> GetProviderIds() const override { return providers; }
+    void SignIn(SettingData::kLOGIN_TYPE, SignInDone done) override { done(kAUTH_STATE::Failure); }
+};
+
+TEST_F(RequestEdgeTest, TheLoginTypeIsTheFirstKnownProviderOfTheAccount) {
+    StartRecorded(false);
+    struct Case {
+        std::string uuid;
+        bool anonymous;
+        std::vector<std::string> providers;
+        kLOGIN_TYPE expected;
+    };
+    const std::vector<Case> cases = {
+        {"", false, {"google.com"}, kLOGIN_TYPE::None},  // nobody signed in
+        {"u1", true, {}, kLOGIN_TYPE::Guest},
+        {"u1", false, {"password", "facebook.com", "google.com"}, kLOGIN_TYPE::Facebook},
+        {"u1", false, {"twitter.com"}, kLOGIN_TYPE::Twitter},
+        {"u1", false, {"apple.com"}, kLOGIN_TYPE::Apple},
+        {"u1", false, {"gc.apple.com", "google.com"}, kLOGIN_TYPE::GameCenter},
+        {"u1", false, {"password", "phone"}, kLOGIN_TYPE::None},
+    };
+    FixedAccount account;
+    net->SetAccount(&account);
+    for (const Case& c : cases) {
+        account.uuid = c.uuid;
+        account.anonymous = c.anonymous;
+        account.providers = c.providers;
+        net->UpdateLoginType();
+        EXPECT_EQ(net->GetLoginType(), c.expected) << c.uuid << " " << c.providers.size();
+    }
+    net->SetAccount(m_Account.get());
+}
+
 TEST_F(RequestEdgeTest, AccountDeletionCompletesWithTrueOnlyWhenTheServerConfirmedIt) {
     struct Case {
         const char* name;
@@ -315,6 +356,31 @@ TEST_F(RequestEdgeTest, WithoutAFunctionsClientARequestFailsInALaterFrame) {
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(error);
     EXPECT_EQ(busy()->RequestCount(), 0);
+}
+
+// A completion that restarts the game (as account deletion does) destroys the manager while other
+// answers wait in the same frame: nothing freed is touched, the busy cycles end, and a new manager
+// starts clean.
+TEST_F(RequestEdgeTest, ACompletionThatDisposesTheManagerStopsTheOtherAnswersSafely) {
+    StartRecorded(true);
+    m_Recorder->Answer("user", "{}");
+    m_Recorder->Answer("story", R"({"ITEM":{"201":{"ITEM_CODE":201,"QTY":2,"DT":0}}})");
+    int later = 0;
+    net->ReqAccountDrop([](bool) { NetworkManager::DisposeInstance(); });
+    net->ReqUseHint([&later] { ++later; });
+    EXPECT_EQ(busy()->RequestCount(), 2);
+    Frame();
+    Frame();
+    EXPECT_FALSE(NetworkManager::HasInstance());
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(busy()->RequestCount(), 0);
+    net = NetworkManager::Instance();
+    net->SetFunctionsClient(m_Recorder.get());
+    m_Recorder->Answer("story", R"({"ITEM":{"201":{"ITEM_CODE":201,"QTY":1,"DT":0}}})");
+    net->ReqUseHint([&later] { ++later; });
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(data()->GetItemQty(201), 1);
 }
 
 // The backend's clock moves two hours on: the ID token the device still finds fresh has expired for

@@ -34,7 +34,21 @@ struct Row {
     std::function<void(NetworkManager&, Done&)> call;
     std::function<void(NetworkFixture&, DataManager&, const Done&)> check;
     std::function<void(NetworkFixture&)> setup = {};
+    // The backend answers instead of the recorded answer once it offers the function.
+    bool liveWhenOffered = false;
 };
+
+// Whether the backend offers a function's API type (a throwaway player asks it once).
+bool Offers(Testing::ServerTest::TestServer& server, const std::string& function, int apiType) {
+    const auto p = server.SignUp();
+    const Json state = server.SignIn(p);
+    if (!state.is_object() || !state.contains("DT")) return false;
+    const auto a = server.Call(
+        function, Testing::ServerTest::TestServer::Node(p, apiType, state["DT"].get<int64_t>()), p.idToken);
+    const Json body = a.json();
+    return !(body.is_object() && body.contains("error") &&
+             body["error"].value("status", "") == "UNIMPLEMENTED");
+}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -98,12 +112,22 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
              EXPECT_EQ(s.GetSettingData().LOGIN_TYPE, kLOGIN_TYPE::Guest);
          },
          [](NetworkFixture&) { DataManager::Instance()->PrologueName = "Mira"; }},
-        {"ReqTutorialClear", "user", 8, true, "", R"({"TUTORIAL":1767225600000})",
-         [](NetworkManager& n, Done& d) { n.ReqTutorialClear([&d] { ++d.calls; }); },
+        {"ReqTutorialClear",
+         "user",
+         8,
+         true,
+         "",
+         R"({"TUTORIAL":1767225600000})",
+         [](NetworkManager& n, Done& d) {
+             ASSERT_EQ(DataManager::Instance()->GetUserData()->TUTORIAL, 0);
+             n.ReqTutorialClear([&d] { ++d.calls; });
+         },
          [](NetworkFixture&, DataManager& s, const Done& d) {
              EXPECT_EQ(d.calls, 1);
-             EXPECT_EQ(s.GetUserData()->TUTORIAL, 1767225600000);
-         }},
+             EXPECT_NE(s.GetUserData()->TUTORIAL, 0);
+         },
+         {},
+         true},
         {"ReqAttendance", "user", 12, true, R"(,"INDEX":2,"AD":1)",
          R"({"OBTAIN_ITEM":{"200":{"ITEM_CODE":200,"QTY":150,"DT":0}},"ITEM":{"200":{"ITEM_CODE":200,"QTY":150,"DT":0}},)"
          R"("ATTENDANCE":{"INDEX":2,"COUNT":1,"DT":1767225600000}})",
@@ -152,19 +176,22 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
              EXPECT_TRUE(s.HasTwitterShare(UserShareData::kTYPE::Illust, 7));
              EXPECT_FALSE(s.HasInstagramShare(UserShareData::kTYPE::Illust, 7));
          }},
-        {"ReqReview", "user", 6, true, "", R"({"REVIEW":1767225603000})",
-         [](NetworkManager& n, Done& d) { n.ReqReview([&d] { ++d.calls; }); },
+        {"ReqReview",
+         "user",
+         6,
+         true,
+         "",
+         R"({"REVIEW":1767225603000})",
+         [](NetworkManager& n, Done& d) {
+             ASSERT_EQ(DataManager::Instance()->GetUserData()->REVIEW, 0);
+             n.ReqReview([&d] { ++d.calls; });
+         },
          [](NetworkFixture&, DataManager& s, const Done& d) {
              EXPECT_EQ(d.calls, 1);
-             EXPECT_EQ(s.GetUserData()->REVIEW, 1767225603000);
-         }},
-        {"ReqAccountDrop", "user", 13, true, "", R"({"REVIEW":0})",
-         [](NetworkManager& n, Done& d) { n.ReqAccountDrop([&d](bool ok) { ++d.calls, d.flag = ok; }); },
-         [](NetworkFixture&, DataManager& s, const Done& d) {
-             EXPECT_EQ(d.calls, 1);
-             EXPECT_TRUE(d.flag);                                // confirmed
-             EXPECT_EQ(s.GetUserData()->REVIEW, 1767225603000);  // the answer is not applied
-         }},
+             EXPECT_NE(s.GetUserData()->REVIEW, 0);
+         },
+         {},
+         true},
         {"ReqClearStory", "story", 11, true, R"(,"INDEX":101,"SELECT":{"5":"$N","7":"$N","DT":"$N"})",
          R"({"OBTAIN_ITEM":{"201":{"ITEM_CODE":201,"QTY":5,"DT":0}},"ITEM":{"201":{"ITEM_CODE":201,"QTY":5,"DT":0}},)"
          R"("STORY":{"CLEAR":{"101":{"INDEX":101,"ROUND":0,"DT":1767225604000,"SELECT":{"5":"1","7":"1"}}},"SCENE_NUMBER":2}})",
@@ -219,7 +246,8 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
          [](NetworkFixture&, DataManager& s, const Done& d) {
              EXPECT_EQ(d.calls, 1);
              EXPECT_EQ(s.GetUserData()->NAME, "Ada");
-         }},
+         },
+         {}, true},
         {"ReqResetStory", "story", 7, true, "", R"({"STORY":{"ROUND":1,"SCENE_NUMBER":0,"CRITICAL":null}})",
          [](NetworkManager& n, Done& d) { n.ReqResetStory([&d] { ++d.calls; }); },
          [](NetworkFixture&, DataManager& s, const Done& d) {
@@ -227,15 +255,16 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
              EXPECT_EQ(s.GetUserStoryData()->ROUND, 1);
              EXPECT_FALSE(s.IsClearStory(101));  // cleared in the round before
              EXPECT_TRUE(s.IsClearStoryAll(101));
-         }},
+         },
+         {}, true},
         {"ReqUseHint", "story", 8, true, "",
          R"({"ITEM":{"201":{"ITEM_CODE":201,"QTY":4,"DT":0}},"USED_ITEM":{"201":{"ITEM_CODE":201,"QTY":1,"DT":0}}})",
          [](NetworkManager& n, Done& d) { n.ReqUseHint([&d] { ++d.calls; }); },
          [](NetworkFixture&, DataManager& s, const Done& d) {
              EXPECT_EQ(d.calls, 1);
-             EXPECT_EQ(s.GetItemQty(201), 4);
-             EXPECT_EQ(s.GetUsedItemQty(201), 1);
-         }},
+             EXPECT_EQ(s.GetUsedItemQty(201), 1);  // the first hint spent
+         },
+         {}, true},
         {"ReqSkipStory", "story", 9, true, R"(,"NEXT_SCENE_NUMBER":3)", R"({"STORY":{"SCENE_NUMBER":3}})",
          [&direction](NetworkManager& n, Done& d) { n.ReqSkipStory(direction, [&d] { ++d.calls; }); },
          [](NetworkFixture&, DataManager& s, const Done& d) {
@@ -337,8 +366,8 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
          }},
         {"ReqObtainMail", "mail", 2, true,
          R"(,"MAIL_ID":"900","SELECTED_ITEM":{"900":{"0":{"ITEM_CODE":200,"QTY":10},"1":{"ITEM_CODE":201,"QTY":1}}})",
-         R"({"OBTAIN_ITEM":{"200":{"ITEM_CODE":200,"QTY":230,"DT":0},"201":{"ITEM_CODE":201,"QTY":5,"DT":0}},)"
-         R"("ITEM":{"200":{"ITEM_CODE":200,"QTY":230,"DT":0},"201":{"ITEM_CODE":201,"QTY":5,"DT":0}},)"
+         R"({"OBTAIN_ITEM":{"200":{"ITEM_CODE":200,"QTY":230,"DT":0},"211":{"ITEM_CODE":211,"QTY":2,"DT":0}},)"
+         R"("ITEM":{"200":{"ITEM_CODE":200,"QTY":230,"DT":0},"211":{"ITEM_CODE":211,"QTY":2,"DT":0}},)"
          R"("MAIL":{"900":{"MAIL_ID":900,"TYPE":10,"OPEN_DT":1767225606000,"OBTAIN_DT":1767225607000}}})",
          [](NetworkManager& n, Done& d) {
              const NetworkManager::SelectedItems picks = {{900, {{200, 10, 0}, {201, 1, 0}}}};
@@ -350,7 +379,8 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
              ASSERT_TRUE(d.queue && d.queue->size() == 2);
              EXPECT_EQ((*d.queue)[0].ITEM_CODE, 200);  // the answer's order
              EXPECT_EQ((*d.queue)[0].QTY, 10);
-             EXPECT_EQ((*d.queue)[1].QTY, 1);
+             EXPECT_EQ((*d.queue)[1].ITEM_CODE, 211);
+             EXPECT_EQ((*d.queue)[1].QTY, 1);  // 2 now, 1 held before
              EXPECT_EQ(FindMail(s, 900)->OBTAIN_DT, 1767225607000);
          }},
         {"ReqDeleteMail", "mail", 3, true, R"(,"MAIL_ID":"900")", R"({"MAIL":{"900":null}})",
@@ -375,12 +405,30 @@ TEST_F(RequestTableTest, EveryOperationSendsItsExactRequestAndMergesItsAnswer) {
              ASSERT_TRUE(f.Settle());
              ASSERT_NE(FindMail(*DataManager::Instance(), 555), nullptr);
          }},
+        // Last: once the backend offers it, the account is gone afterwards.
+        {"ReqAccountDrop",
+         "user",
+         13,
+         true,
+         "",
+         R"({"NAME":"Dropped"})",
+         [](NetworkManager& n, Done& d) { n.ReqAccountDrop([&d](bool ok) { ++d.calls, d.flag = ok; }); },
+         [](NetworkFixture&, DataManager& s, const Done& d) {
+             EXPECT_EQ(d.calls, 1);
+             EXPECT_TRUE(d.flag);                          // confirmed
+             EXPECT_NE(s.GetUserData()->NAME, "Dropped");  // the answer is not applied
+         },
+         {},
+         true},
     };
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.setup) row.setup(*this);
-        if (row.answer) m_Recorder->Answer(row.function, row.answer);
+        const bool live =
+            !row.answer || (row.liveWhenOffered && Offers(*m_Server, row.function, row.apiType));
+        SCOPED_TRACE(live ? "answered by the backend" : "recorded answer");
+        if (!live) m_Recorder->Answer(row.function, row.answer);
         m_Recorder->ClearCalls();
         // The values the request is built from, read as it is sent.
         std::string uuid, local, now, dt, mission;

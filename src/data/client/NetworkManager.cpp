@@ -8,6 +8,8 @@
 #include "app/PopupManager.h"
 #include "app/UINetworkProgress.h"
 #include "data/DataManager.h"
+#include "data/client/CloudConnection.h"
+#include "platform/Seam.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -41,10 +43,11 @@ bool HasError(const Json& answer) {
 // The requests in flight and the outcomes waiting for the next frame step.
 struct NetworkManager::State {
     struct Call {
-        uint64_t seq = 0;       // this manager's number of the request
-        CallableCallId id = 0;  // the transport's, 0 before it is known
-        std::string function;   // for log lines
-        ResultHandler handler;  // runs with the outcome
+        uint64_t seq = 0;                   // this manager's number of the request
+        CallableCallId id = 0;              // the transport's, 0 before it is known
+        FunctionsClient* client = nullptr;  // the transport it went to
+        std::string function;               // for log lines
+        ResultHandler handler;              // runs with the outcome
     };
     struct Outcome {
         ResultHandler handler;
@@ -93,9 +96,19 @@ void NetworkManager::SetFunctionsClient(FunctionsClient* client) {
     m_Functions = client;
 }
 
+FunctionsClient* NetworkManager::GetFunctionsClient() const {
+    if (m_Functions) return m_Functions;
+    CloudConnection* cloud = Seam<CloudConnection>::Get();
+    return cloud ? cloud->Functions() : nullptr;
+}
+
+NetworkAccount* NetworkManager::GetAccount() const {
+    return m_Account ? m_Account : &m_GameAccount;
+}
+
 void NetworkManager::CancelAll() {
     for (State::Call& call : m_State->inFlight) {
-        if (m_Functions && call.id != 0) m_Functions->Cancel(call.id);
+        if (call.client && call.id != 0) call.client->Cancel(call.id);
         HideBusy();
     }
     m_State->inFlight.clear();
@@ -129,7 +142,7 @@ int64_t NetworkManager::GetLocalCurrentTime() const {
 Json NetworkManager::GetDefaultNode(int apiType) const {
     const DataManager* data = DataManager::Instance();
     Json node = Json::object();
-    node["UUID"] = m_Account ? m_Account->GetUUID() : std::string();
+    node["UUID"] = GetAccount()->GetUUID();
     node["LOCAL_DT"] = std::to_string(data->GetLocalCurrentTime());
     node["API_TYPE"] = apiType;
     const ServerData* server = data->GetServerData();
@@ -159,16 +172,17 @@ void NetworkManager::RequestFunction(const std::string& function, const std::opt
                                      ResultHandler handler) {
     ShowBusy();
     const std::string text = node ? node->dump() : std::string();
-    if (!m_Functions) {
+    FunctionsClient* client = GetFunctionsClient();
+    if (!client) {
         Log::Warning("request \"" + function + "\": no callable-function client is installed");
         m_State->ready.push_back({std::move(handler), Json(), true, true});
         return;
     }
     const uint64_t seq = m_State->nextSeq++;
-    m_State->inFlight.push_back({seq, 0, function, std::move(handler)});
+    m_State->inFlight.push_back({seq, 0, client, function, std::move(handler)});
     std::weak_ptr<State> weak = m_State;
     const CallableCallId id =
-        m_Functions->Call(function, CallableData::Text(text), [weak, seq](const CallableOutcome& outcome) {
+        client->Call(function, CallableData::Text(text), [weak, seq](const CallableOutcome& outcome) {
             if (auto state = weak.lock()) state->Record(seq, outcome);
         });
     for (State::Call& call : m_State->inFlight) {
@@ -186,8 +200,14 @@ void NetworkManager::Update() {
         ready.pop_front();
         if (o.isRequest) HideBusy();
         if (o.handler) o.handler(std::move(o.answer), o.isError);
-        // A handler may have restarted the game and destroyed this manager.
-        if (alive.expired()) return;
+        // A handler may have restarted the game and destroyed this manager: the answers left are
+        // dropped, their busy cycles ended.
+        if (alive.expired()) {
+            for (const State::Outcome& left : ready) {
+                if (left.isRequest) HideBusy();
+            }
+            return;
+        }
     }
 }
 
@@ -261,11 +281,12 @@ void NetworkManager::SendObtain(const std::string& function, int apiType, Json e
 // ---- sign-in --------------------------------------------------------------------------------------
 
 void NetworkManager::UpdateLoginType() {
-    if (!m_Account || m_Account->GetUUID().empty()) {
+    const NetworkAccount* account = GetAccount();
+    if (account->GetUUID().empty()) {
         m_LoginType = kLOGIN_TYPE::None;
         return;
     }
-    if (m_Account->IsAnonymous()) {
+    if (account->IsAnonymous()) {
         m_LoginType = kLOGIN_TYPE::Guest;
         return;
     }
@@ -275,7 +296,7 @@ void NetworkManager::UpdateLoginType() {
         {"twitter.com", kLOGIN_TYPE::Twitter},
         {"apple.com", kLOGIN_TYPE::Apple},
         {"gc.apple.com", kLOGIN_TYPE::GameCenter}};
-    for (const std::string& id : m_Account->GetProviderIds()) {
+    for (const std::string& id : account->GetProviderIds()) {
         for (const auto& [name, type] : kPROVIDER_IDS) {
             if (id == name) {
                 m_LoginType = type;
@@ -287,14 +308,8 @@ void NetworkManager::UpdateLoginType() {
 }
 
 void NetworkManager::ReqSignIn(kLOGIN_TYPE type) {
-    if (!m_Account) {
-        Log::Warning("sign-in: no account service is installed");
-        m_State->ready.push_back(
-            {[](Json, bool) { OnNotifyTitle.Raise(kTITLE_NOTIFY::SignInFailure); }, Json(), true, false});
-        return;
-    }
     const Ref<NetworkManager> self(this);
-    m_Account->SignIn(type, [self](kAUTH_STATE state) {
+    GetAccount()->SignIn(type, [self](kAUTH_STATE state) {
         if (NetworkManager* m = self.Get()) m->ResSignIn(state);
     });
 }

@@ -34,9 +34,10 @@
 // Account deletion completes with true only when the server answered without "ERROR"; a failed
 // call or a refusal completes with false and the account stays (the caller says so and keeps it).
 //
-// Wiring (not owned; the composition root sets them after start-up and again after a restart):
-// SetFunctionsClient, SetAccount. Calls in flight when this manager is destroyed or the client is
-// replaced are cancelled (their busy cycles end).
+// Wiring (not owned): the callable-function client of the installed Seam<CloudConnection> and the
+// game's sign-in (FirebaseManager), unless SetFunctionsClient or SetAccount name others (tests,
+// tools). Calls in flight when this manager is destroyed or the client is replaced are cancelled
+// (their busy cycles end).
 // Thread rule: main thread only.
 #pragma once
 
@@ -54,6 +55,7 @@
 #include "data/ItemQtyData.h"
 #include "data/SettingData.h"
 #include "data/UserData.h"
+#include "data/client/FirebaseNetworkAccount.h"
 #include "data/client/NetworkAccount.h"
 #include "data/client/NetworkCallback.h"
 #include "platform/SingletonGameObject.h"
@@ -89,10 +91,12 @@ public:
 
     // ---- wiring (not owned)
     // The callable-function client; calls in flight on the one before are cancelled.
+    // Without one set, the callable-function client of the installed Seam<CloudConnection>.
     void SetFunctionsClient(FunctionsClient* client);
-    FunctionsClient* GetFunctionsClient() const { return m_Functions; }
+    FunctionsClient* GetFunctionsClient() const;
+    // Without one set, the game's sign-in (FirebaseNetworkAccount).
     void SetAccount(NetworkAccount* account) { m_Account = account; }
-    NetworkAccount* GetAccount() const { return m_Account; }
+    NetworkAccount* GetAccount() const;
     // Raised with a kTITLE_NOTIFY after each sign-in attempt.
     static inline ClassEvent<Enum> OnNotifyTitle;
 
@@ -175,16 +179,17 @@ private:
     void SendMerge(const std::string& function, int apiType, Json extra, Action callback);
     // The same with the received items read first.
     void SendObtain(const std::string& function, int apiType, Json extra, ItemsAction callback);
-    void ShowBusy();
-    void HideBusy();
+    static void ShowBusy();
+    static void HideBusy();
     void ShowDuplicateAccess();
     void CancelAll();
 
-    std::shared_ptr<State> m_State;               // shared weakly with the calls in flight
-    FunctionsClient* m_Functions = nullptr;       // the transport
-    NetworkAccount* m_Account = nullptr;          // the sign-in
-    kLOGIN_TYPE m_LoginType = kLOGIN_TYPE::None;  // provider of the current account
-    bool m_DuplicateShown = false;                // the duplicate-access popup is up
+    std::shared_ptr<State> m_State;                // shared weakly with the calls in flight
+    FunctionsClient* m_Functions = nullptr;        // the transport
+    NetworkAccount* m_Account = nullptr;           // the sign-in, when set
+    mutable FirebaseNetworkAccount m_GameAccount;  // the game's sign-in otherwise
+    kLOGIN_TYPE m_LoginType = kLOGIN_TYPE::None;   // provider of the current account
+    bool m_DuplicateShown = false;                 // the duplicate-access popup is up
 };
 
 }  // namespace Quillmoth
