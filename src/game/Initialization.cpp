@@ -12,6 +12,7 @@
 #include "app/PoolManager.h"
 #include "content/BundleManager.h"
 #include "content/LocalizationSettings.h"
+#include "content/PacketManager.h"
 #include "content/TextManager.h"
 #include "data/DataManager.h"
 #include "data/TableManager.h"
@@ -129,6 +130,8 @@ void Initialization::StartGame() {
     network->SetFunctionsClient(cloud ? cloud->Functions() : nullptr);
     network->SetAccount(FirebaseManager::Instance());
     ActiveUserTracker::Instance();
+    // Plain web transfers (bundles, notice pictures) share the backend's transport and its pump.
+    PacketManager::SetHttpClient(GameBackend::Current() ? GameBackend::Current()->Http() : nullptr);
     GameManager* gm = GameManager::Instance();
     gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_COMMON_NETWORK_PROGRESS);
     gm->Push<UITitle>(Constants::kPREFAB_UI_TITLE);
