@@ -19,6 +19,7 @@
 #include "identity/IdentityApi.h"
 #include "state/WirePlayerState.h"
 #include "store/StoreFactory.h"
+#include "tables/PlatformRecordCheck.h"
 #include "tables/SheetTableSetParser.h"
 
 namespace Quillmoth {
@@ -196,6 +197,46 @@ bool ServerApp::LoadTableFolders(std::string& error) {
     return true;
 }
 
+// The platform records of --platform, checked as an upload is, stored and put in force.
+bool ServerApp::LoadPlatformFiles(std::string& error) {
+    const ServerConfig& c = m_Context->config;
+    if (c.platformFiles.empty()) return true;
+    for (const auto& [platform, file] : c.platformFiles) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            error = "cannot read the platform record " + file;
+            return false;
+        }
+        std::vector<std::string> problems;
+        const Json record = PlatformRecordCheck::Check(platform, text.str(), m_Context->tables.Versions(),
+                                                       c.buildVersion, problems);
+        if (record.is_discarded()) {
+            error = "the platform record " + file + " was refused:";
+            for (const auto& p : problems)
+                error += "\n  " + p;
+            return false;
+        }
+        const PlatformRow row{platform, record.dump(), m_Context->nowMs(), "--platform"};
+        TxnOutcome outcome = RunOn(m_Io, m_Context->Transact("#platforms", [&](StoreTxn& txn) {
+            txn.PutPlatform(row);
+            Json all = Json::object();
+            for (const PlatformRow& p : txn.Platforms())
+                all[p.platform] = JsonLimits::Parse(p.record, 16);
+            TxnOutcome out;
+            out.answer = all;
+            return out;
+        }));
+        if (outcome.status != CallStatus::Ok) {
+            error = "cannot store the platform record " + file + ": " + outcome.message;
+            return false;
+        }
+        m_Context->serverData.Rebuild(outcome.answer, Json::object());
+    }
+    return true;
+}
+
 bool ServerApp::Start(std::string& error) {
     if (m_Started) return true;
     ServerConfig& c = m_Context->config;
@@ -242,7 +283,7 @@ bool ServerApp::Start(std::string& error) {
         Stop();
         return false;
     }
-    if (!LoadStored(error) || !LoadTableFolders(error)) {
+    if (!LoadStored(error) || !LoadTableFolders(error) || !LoadPlatformFiles(error)) {
         Stop();
         return false;
     }

@@ -54,6 +54,7 @@ private:
     bool LoadKeys(std::string& error);
     bool LoadStored(std::string& error);
     bool LoadTableFolders(std::string& error);
+    bool LoadPlatformFiles(std::string& error);
     // Another instance changed a shared record: reload it from the store (on the feed's thread).
     void OnChange(const Change& change);
     boost::asio::awaitable<boost::beast::http::message_generator> Handle(InboundRequest request);

@@ -40,7 +40,8 @@ std::string ServerConfig::Usage() {
            "    [--token-key-file FILE] [--token-previous-key-file FILE]...\n"
            "    [--provider-mode local] [--provider-key-file FILE]\n"
            "    [--provider-keys PROVIDER=JWKS_FILE]... [--provider-audience PROVIDER=CLIENT_ID]...\n"
-           "    [--content-dir DIR] [--tables DIR]... [--tables-version N] [--region NAME] [--issuer TEXT]\n"
+           "    [--content-dir DIR] [--tables DIR]... [--tables-version N] [--platform AOS|IOS=FILE]...\n"
+           "    [--region NAME] [--issuer TEXT]\n"
            "    [--threads N] [--sync full|normal] [--max-batch N] [--signup-rate PER_MINUTE] "
            "[--signup-burst N]\n"
            "    [--active-write-seconds N] [--build-version N] [--body-limit BYTES] [--upload-limit BYTES]\n"
@@ -103,6 +104,8 @@ bool ServerConfig::Parse(int argc, const char* const* argv, ServerConfig& out, s
             out.contentDir = value;
         } else if (option == "--tables") {
             out.tableDirs.emplace_back(value);
+        } else if (option == "--platform") {
+            ok = Pair(value, out.platformFiles);
         } else if (option == "--tables-version") {
             ok = Number(value, out.tablesVersion);
         } else if (option == "--threads") {

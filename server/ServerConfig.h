@@ -37,6 +37,8 @@ struct ServerConfig {
 
     std::string contentDir;
     std::vector<std::string> tableDirs;  // loaded at start as the table set of tablesVersion
+    std::map<std::string, std::string>
+        platformFiles;  // platform ("AOS", "IOS") → record file, stored at start
     int32_t tablesVersion = 1;
 
     int threads = 2;              // io threads

@@ -32,6 +32,7 @@
 #include "app/GameManager.h"
 #include "data/DataManager.h"
 #include "data/client/FirebaseManager.h"
+#include "data/client/NetworkManager.h"
 #include "game/BackendSetting.h"
 #include "game/GameBackend.h"
 #include "game/Initialization.h"
@@ -70,21 +71,6 @@ double SecondsSinceProcessStart(std::chrono::steady_clock::time_point mainStart)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - mainStart).count();
 }
 
-// The login type a signed-in account's providers give (none: a guest; else the first known one).
-const char* LoginTypeName(const std::vector<std::string>& providers) {
-    for (const char* id : {"google.com", "facebook.com", "twitter.com", "apple.com", "gc.apple.com"}) {
-        if (std::find(providers.begin(), providers.end(), id) != providers.end()) {
-            const std::string p = id;
-            if (p == "google.com") return "Google";
-            if (p == "facebook.com") return "Facebook";
-            if (p == "twitter.com") return "Twitter";
-            if (p == "apple.com") return "Apple";
-            return "GameCenter";
-        }
-    }
-    return "Guest";
-}
-
 // Starts the backend the game talks to: `serverUrl`, or the setting's, or one inside the process.
 std::unique_ptr<GameBackend> StartBackend(const std::string& serverUrl, const std::string& dataFolder) {
     GameBackend::Options options;
@@ -100,50 +86,60 @@ std::unique_ptr<GameBackend> StartBackend(const std::string& serverUrl, const st
     return backend;
 }
 
-// Headless: signs in with `provider` as soon as the cloud SDK is ready, the stand-in's simulated
-// player picking the first test account; prints the outcome. 0 on success.
+// Headless: once start-up is done, fetches the server record and signs in with `provider` through
+// the request layer (the sign-in, then "user"/1), the stand-in's simulated player picking the first
+// test account; prints the outcome. 0 on success.
 int RunHeadlessSignIn(HeadlessEngine& h, const std::string& provider, long maxFrames, double dt) {
-    bool asked = false, answered = false;
-    FirebaseManager::kAUTH_STATE outcome = FirebaseManager::kAUTH_STATE::Failure;
+    enum class Step { Starting, ServerData, SigningIn, Done };
+    Step step = Step::Starting;
+    bool ok = false;
+    const int listener = NetworkManager::OnNotifyTitle.Add([&](Enum e) {
+        ok = e.Name() == "SignInSuccess";
+        step = Step::Done;
+    });
     // Frames spent waiting for the backend's answers do not count (a headless frame takes no time).
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (long f = 0; f < maxFrames && !answered && std::chrono::steady_clock::now() < giveUp; ++f) {
+    for (long f = 0; f < maxFrames && step != Step::Done && std::chrono::steady_clock::now() < giveUp; ++f) {
         h.Step(dt);
         if (GameBackend* backend = GameBackend::Current(); backend && backend->Http()->InFlight() > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             --f;
         }
         FirebaseManager* firebase = FirebaseManager::Instance();
-        if (asked || !firebase || firebase->GetInitState() != FirebaseManager::kINIT_STATE::Complete)
+        if (step != Step::Starting || !firebase ||
+            firebase->GetInitState() != FirebaseManager::kINIT_STATE::Complete)
             continue;
-        asked = true;
+        step = Step::ServerData;
         // (start-up installed the stand-in; its simulated player answers the dialogs)
         if (auto* local = dynamic_cast<LocalProviderSignIn*>(Seam<ProviderSignIn>::Get())) {
             local->MutableSetting().GOOGLE = kLOCAL_SIGN_IN_SCRIPT::Pick;
             local->MutableSetting().FACEBOOK = kLOCAL_SIGN_IN_SCRIPT::Pick;
         }
-        auto done = [&](FirebaseManager::kAUTH_STATE state) {
-            outcome = state;
-            answered = true;
-        };
-        if (provider == "guest")
-            firebase->SignInGuest(done);
-        else if (provider == "google")
-            firebase->SignInWithGoogle(done);
-        else
-            firebase->SignInWithFacebook(done);
+        NetworkManager::Instance()->ReqGetServerData(NetworkCallback<bool>([&, provider](bool isError) {
+            if (isError) {
+                std::fprintf(stderr, "quillmoth: the server record could not be fetched\n");
+                step = Step::Done;
+                return;
+            }
+            step = Step::SigningIn;
+            using kLOGIN_TYPE = SettingData::kLOGIN_TYPE;
+            NetworkManager::Instance()->ReqSignIn(provider == "google"     ? kLOGIN_TYPE::Google
+                                                  : provider == "facebook" ? kLOGIN_TYPE::Facebook
+                                                                           : kLOGIN_TYPE::Guest);
+        }));
     }
-    if (!answered) {
+    NetworkManager::OnNotifyTitle.Remove(listener);
+    if (step != Step::Done) {
         std::fprintf(stderr, "quillmoth: the sign-in did not finish within %ld frames\n", maxFrames);
         return 1;
     }
-    if (outcome != FirebaseManager::kAUTH_STATE::Success) {
-        std::printf("sign-in %s\n", std::string(EnumName(outcome)).c_str());
+    if (!ok) {
+        std::printf("sign-in failed\n");
         return 1;
     }
     FirebaseManager* firebase = FirebaseManager::Instance();
     std::printf("account %s\nlogin type %s\n", firebase->GetUUID().c_str(),
-                LoginTypeName(firebase->GetProviderIds()));
+                std::string(EnumName(NetworkManager::Instance()->GetLoginType())).c_str());
     return 0;
 }
 

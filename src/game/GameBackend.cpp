@@ -25,12 +25,14 @@ GameBackend::GameBackend(Options options)
     : m_Setting(std::move(options.setting)),
       m_DataFolder(std::move(options.dataFolder)),
       m_TableDirs(std::move(options.tableDirs)),
+      m_PlatformFiles(std::move(options.platformFiles)),
       m_AdjustServer(std::move(options.adjustServer)),
       m_BeforeServerStart(std::move(options.beforeServerStart)),
       m_SessionClock(std::move(options.sessionClock)) {
     if (m_TableDirs.empty()) {
         const std::string gamedata = Resources::DefaultGameDataFolder();
         m_TableDirs = {gamedata + "/Scripts", gamedata + "/server"};
+        if (m_PlatformFiles.empty()) m_PlatformFiles["AOS"] = gamedata + "/platform/AOS.json";
     }
     m_Previous = CurrentSlot();
     CurrentSlot() = this;
@@ -79,6 +81,7 @@ bool GameBackend::Start(std::string& error) {
         config.providerMode = "local";
         config.providerKeyFile = ProviderKeyFile();
         config.tableDirs = m_TableDirs;
+        config.platformFiles = m_PlatformFiles;
         config.threads = 1;
         if (m_AdjustServer) m_AdjustServer(config);
         if (!config.Finish(error)) return false;

@@ -2,7 +2,8 @@
 //
 // With no server address set (BackendSetting.h, `--server URL`), the game starts the backend inside
 // its own process: the server library on its own threads, listening on a free loopback port, its
-// database and keys in "backend" under the game's data folder, the sample game's tables loaded, and
+// database and keys in "backend" under the game's data folder, the sample game's tables and platform
+// record (gamedata/platform/AOS.json) loaded, and
 // the local provider mode on, trusting the desktop sign-in stand-in's key in that folder. Either way
 // the client talks to it over HTTP exactly as to a remote one: one libcurl transport, the identity
 // client, the signed-in account's session (the callable functions' token source) and the
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,8 @@ public:
         BackendSetting setting;              // SERVER_URL empty: the embedded backend
         std::string dataFolder;              // the game's data folder
         std::vector<std::string> tableDirs;  // embedded: the tables loaded (default: the sample game's)
+        std::map<std::string, std::string>
+            platformFiles;  // embedded: platform records (default: the sample's)
         std::function<void(ServerConfig&)> adjustServer;    // embedded: a last change of its settings
         std::function<void(ServerApp&)> beforeServerStart;  // embedded: e.g. a test's server clock
         AuthSession::Clock sessionClock;                    // the session's clock (default: steady)
@@ -72,6 +76,7 @@ private:
     BackendSetting m_Setting;
     std::string m_DataFolder;
     std::vector<std::string> m_TableDirs;
+    std::map<std::string, std::string> m_PlatformFiles;
     std::function<void(ServerConfig&)> m_AdjustServer;
     std::function<void(ServerApp&)> m_BeforeServerStart;
     AuthSession::Clock m_SessionClock;

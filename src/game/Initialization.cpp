@@ -12,10 +12,14 @@
 #include "app/PoolManager.h"
 #include "content/BundleManager.h"
 #include "content/LocalizationSettings.h"
+#include "content/PacketManager.h"
 #include "content/TextManager.h"
 #include "data/DataManager.h"
 #include "data/TableManager.h"
+#include "data/client/ActiveUserTracker.h"
+#include "data/client/CloudConnection.h"
 #include "data/client/FirebaseManager.h"
+#include "data/client/NetworkManager.h"
 #include "game/BackendPump.h"
 #include "game/BackendSetting.h"
 #include "game/GameBackend.h"
@@ -27,6 +31,7 @@
 #include "meta/SdkSetting.h"
 #include "meta/UITitle.h"
 #include "platform/SDebug.h"
+#include "platform/Seam.h"
 #include "presentation/SoundManager.h"
 #include "shop/AppLovinManager.h"
 #include "story/SelectSupport.h"
@@ -118,6 +123,15 @@ void Initialization::StartGame() {
     sound->SetBGMVolume(settings.BGM_VOLUMN);
     sound->SetSFXVolume(settings.SFX_VOLUMN);
     PoolManager::Instance()->Create<UIAssetDirection>(Constants::kPREFAB_UI_COMMON_ASSET_DIRECTION, 1);
+    // The request layer sends through the backend's callable client and signs in through the cloud
+    // SDK; the activity stamp runs from here for the whole run.
+    NetworkManager* network = NetworkManager::Instance();
+    CloudConnection* cloud = Seam<CloudConnection>::Get();
+    network->SetFunctionsClient(cloud ? cloud->Functions() : nullptr);
+    network->SetAccount(FirebaseManager::Instance());
+    ActiveUserTracker::Instance();
+    // Plain web transfers (bundles, notice pictures) share the backend's transport and its pump.
+    PacketManager::SetHttpClient(GameBackend::Current() ? GameBackend::Current()->Http() : nullptr);
     GameManager* gm = GameManager::Instance();
     gm->Push<UINetworkProgress>(Constants::kPREFAB_UI_COMMON_NETWORK_PROGRESS);
     gm->Push<UITitle>(Constants::kPREFAB_UI_TITLE);
@@ -134,6 +148,7 @@ void Initialization::ReStart() {
         DataManager::DisposeInstance();
         StoryManager::DisposeInstance();
         AppLovinManager::DisposeInstance();
+        ActiveUserTracker::DisposeInstance();
         AssetBundleSetting::Reset();
         OverlaySupport::Reset();
         SelectSupport::Reset();

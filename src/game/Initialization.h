@@ -8,7 +8,8 @@
 //   4. the privacy-consent strategy, which calls back when consent is settled;
 //   5. the cloud SDK's dependency check (its outcome is not treated), then
 //   6. StartGame: the social and attribution SDKs, the sound manager and its volumes, a pooled asset
-//      fly-up, the busy indicator, and the title screen, which is told to check the client.
+//      fly-up, the request layer wired to the backend's client and the sign-in, the activity stamp,
+//      the busy indicator, and the title screen, which is told to check the client.
 // Start-up first registers every component class (GameComponents.h) and installs the game's
 // implementation of every seam (GameSeams.h). ReStart tears every layer, pool and stateful manager
 // down, resets every seam and installs the game's again, and runs DefaultInit and StartGame again

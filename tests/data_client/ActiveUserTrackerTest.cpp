@@ -7,7 +7,7 @@
 #include "app/GameTickSource.h"
 #include "data/DataManager.h"
 #include "data/client/ActiveUserTracker.h"
-#include "data/client/CloudConnection.h"
+#include "data/client/NetworkManager.h"
 #include "data_client/SignInFixture.h"
 
 namespace Quillmoth {
@@ -66,25 +66,13 @@ private:
     CallableCallId m_Next = 0;
 };
 
-class RecordingConnection : public CloudConnection {
-public:
-    explicit RecordingConnection(RecordingFunctions* f) : m_Functions(f) {}
-    AuthClient* Auth() override { return nullptr; }
-    AuthSession* Session() override { return nullptr; }
-    FunctionsClient* Functions() override { return m_Functions; }
-    std::string AccountFile() override { return {}; }
-
-private:
-    RecordingFunctions* m_Functions;
-};
-
 class ActiveUserTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EngineConfig c;
         c.resourceFolder = Resources::DefaultResourceFolder();
         m_Headless = std::make_unique<HeadlessEngine>(c, Vec2{720, 1280});
-        Seam<CloudConnection>::Install(std::make_unique<RecordingConnection>(&m_Functions));
+        NetworkManager::Instance()->SetFunctionsClient(&m_Functions);
         DataManager* data = DataManager::Instance();
         data->SetTickSource(&m_Tick);
         data->SetServerData(ParseJson(R"({"DT": )" + std::to_string(kSERVER_DT) + "}"));
@@ -92,7 +80,7 @@ protected:
     void TearDown() override {
         ActiveUserTracker::DisposeInstance();
         DataManager::DisposeInstance();
-        Seam<CloudConnection>::Reset();
+        NetworkManager::DisposeInstance();
         m_Headless.reset();
     }
     // Signs a player in whose last stamp is `agoMs` before the server time now.
@@ -198,12 +186,14 @@ TEST_F(ActiveUserTrackerServerTest, TheBackendAcceptsTheStamp) {
     Json answer = state;
     answer["ACTIVE_DT"] = 0;
     ASSERT_TRUE(data->SetUserData(answer, SettingData::kLOGIN_TYPE::Guest));
+    NetworkManager::Instance()->SetFunctionsClient(m_Backend->Functions());
     ActiveUserTracker* tracker = ActiveUserTracker::Instance();
     tracker->CheckActiveTime();
     EXPECT_EQ(tracker->StampsSent(), 1);
     ASSERT_TRUE(RunUntil([&] { return !tracker->IsNetworkConnect(); }));
     EXPECT_GT(data->GetUserData()->ACTIVE_DT, 0) << "accepted: the stamp was kept";
     ActiveUserTracker::DisposeInstance();
+    NetworkManager::DisposeInstance();
     DataManager::DisposeInstance();
 }
 

@@ -316,6 +316,40 @@ TEST_F(FirebaseManagerTest, TheTokenIsRenewedBeforeItExpiresOnTheDevice) {
     EXPECT_EQ(m_Backend->Session()->IdTokenExpiresAtMs(), 1000 + 56 * 60 * 1000 + 3600 * 1000);
 }
 
+TEST_F(FirebaseManagerTest, AsTheRequestLayersAccountEveryOutcomeComesOnALaterFrameOnce) {
+    using kLOGIN_TYPE = SettingData::kLOGIN_TYPE;
+    struct Case {
+        kLOGIN_TYPE type;
+        kAUTH_STATE expected;
+        bool anonymous;
+    };
+    const Case cases[] = {
+        {kLOGIN_TYPE::Guest, kAUTH_STATE::Success, true},
+        {kLOGIN_TYPE::Twitter, kAUTH_STATE::Success, true},  // signs in as a guest
+        {kLOGIN_TYPE::Google, kAUTH_STATE::Success, false},
+        {kLOGIN_TYPE::GameCenter, kAUTH_STATE::Failure, false},  // not offered
+    };
+    SetScripts(Scripted(kSCRIPT::Pick, kSCRIPT::Pick));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(EnumName(c.type)));
+        NetworkAccount* account = Ready();
+        int answers = 0;
+        kAUTH_STATE state = kAUTH_STATE::CallGameCenter;
+        account->SignIn(c.type, [&](kAUTH_STATE s) {
+            ++answers;
+            state = s;
+        });
+        EXPECT_EQ(answers, 0) << "never inside the call";
+        ASSERT_TRUE(RunUntil([&] { return answers > 0; }));
+        for (int i = 0; i < 5; ++i)
+            m_Headless->Step(kDT);
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(state, c.expected);
+        EXPECT_EQ(account->IsAnonymous(), c.anonymous);
+        FirebaseManager::Instance()->SignOut();
+    }
+}
+
 TEST_F(FirebaseManagerTest, TheSavedAccountFileIsOwnerOnly) {
     const std::string dir = m_Headless->GetDevice().DataFolder() + "/saved";
     const std::string path = dir + "/account";

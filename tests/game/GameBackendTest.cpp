@@ -77,6 +77,33 @@ TEST_F(GameBackendTest, TheEmbeddedBackendListensOnLoopbackWithItsDataInTheGames
     EXPECT_EQ(backend.ProviderKeyFile().rfind(dir, 0), 0u);
 }
 
+TEST_F(GameBackendTest, TheEmbeddedBackendServesTheSampleGamesTablesAndPlatformRecord) {
+    BackendPump::Ensure(m_Headless->GetScene());
+    GameBackend::Options o = Options();
+    o.tableDirs.clear();  // the defaults: the sample game's
+    GameBackend backend(std::move(o));
+    std::string error;
+    ASSERT_TRUE(backend.Start(error)) << error;
+    CallableOutcome out;
+    bool done = false;
+    backend.Functions()->Call("onGetServerData", CallableData::Text(""), [&](const CallableOutcome& r) {
+        out = r;
+        done = true;
+    });
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done && std::chrono::steady_clock::now() < guard) {
+        m_Headless->Step(1.0 / 60.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(out.Ok()) << out.message;
+    const Json record = ParseJson(out.result);
+    ASSERT_TRUE(record.contains("PLATFORM")) << out.result;
+    const Json& versions = record["PLATFORM"]["AOS"]["VERSION"];
+    ASSERT_TRUE(versions.is_array() && !versions.empty()) << out.result;
+    EXPECT_EQ(versions[0]["VERSION_CODE"], 71);
+    EXPECT_EQ(versions[0]["SERVER_VERSION"], 1);
+}
+
 TEST_F(GameBackendTest, ServerPointsTheClientAtARunningServer) {
     GameBackend::Options serverOptions = Options();
     serverOptions.dataFolder += "/other";

@@ -1,13 +1,17 @@
 #include "data/client/ActiveUserTracker.h"
 
 #include "data/DataManager.h"
-#include "data/client/CloudConnection.h"
 #include "data/client/FirebaseManager.h"
-#include "platform/Seam.h"
+#include "data/client/NetworkManager.h"
 #include "platform/log.h"
 #include "platform/record.h"
 
 namespace Quillmoth {
+
+// The request layer's transport (its own busy indicator and string form are not the stamp's).
+FunctionsClient* ActiveUserTracker::Functions() {
+    return NetworkManager::HasInstance() ? NetworkManager::Instance()->GetFunctionsClient() : nullptr;
+}
 
 void ActiveUserTracker::Update() {
     if (m_HasOutcome) {
@@ -56,8 +60,7 @@ void ActiveUserTracker::ReqUpdateUserData(int64_t dt) {
 
 void ActiveUserTracker::RequestFunction(const std::string& function, CallableData data,
                                         std::function<void(bool, const std::string&)> callback) {
-    CloudConnection* cloud = Seam<CloudConnection>::Get();
-    FunctionsClient* functions = cloud ? cloud->Functions() : nullptr;
+    FunctionsClient* functions = Functions();
     if (!functions) {
         if (callback) callback(true, std::string());
         return;
@@ -70,9 +73,7 @@ void ActiveUserTracker::RequestFunction(const std::string& function, CallableDat
 
 void ActiveUserTracker::DisposeObject() {
     if (m_Call != 0) {
-        if (CloudConnection* cloud = Seam<CloudConnection>::Get()) {
-            if (FunctionsClient* functions = cloud->Functions()) functions->Cancel(m_Call);
-        }
+        if (FunctionsClient* functions = Functions()) functions->Cancel(m_Call);
         m_Call = 0;
     }
     SingletonGameObject<ActiveUserTracker>::DisposeObject();

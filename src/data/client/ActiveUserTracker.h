@@ -8,7 +8,8 @@
 // string). The answer's content is not used: a call that failed, or answered an empty text, is an
 // error and leaves ACTIVE_DT as it was, so the next check a second later sends again; otherwise
 // ACTIVE_DT becomes the stamp sent. The call's completion only records the outcome; the next frame
-// writes it. No busy indicator, no merge of anything but the stamp.
+// writes it. No busy indicator, no merge of anything but the stamp. The call goes through the
+// request layer's callable client (NetworkManager::GetFunctionsClient); without one it fails.
 // Thread rule: main thread only.
 #pragma once
 
@@ -43,6 +44,8 @@ protected:
     void Update() override;
 
 private:
+    static FunctionsClient* Functions();
+
     float m_Tick = 0.0f;              // seconds since the last check
     bool m_IsNetworkConnect = false;  // a stamp request is in flight
     int m_StampsSent = 0;

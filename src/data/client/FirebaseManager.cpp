@@ -517,6 +517,50 @@ std::string FirebaseManager::GetUUID() const {
     return session ? session->LocalId() : std::string();
 }
 
+bool FirebaseManager::IsAnonymous() const {
+    return !GetUUID().empty() && m_ProviderIds.empty();
+}
+
+void FirebaseManager::SignIn(SettingData::kLOGIN_TYPE type, SignInDone done) {
+    // An outcome reached inside the call (nothing to ask) waits for the next frame.
+    auto inCall = std::make_shared<bool>(true);
+    Ref<FirebaseManager> self(this);
+    auto report = [self, inCall, done](kAUTH_STATE state) {
+        FirebaseManager* me = self.Get();
+        if (!me || !done) return;
+        if (*inCall) {
+            me->StartTask(me->DeliverNextFrame([done, state] { done(state); }));
+        } else {
+            done(state);
+        }
+    };
+    using kLOGIN_TYPE = SettingData::kLOGIN_TYPE;
+    switch (type) {
+        case kLOGIN_TYPE::Google:
+            SignInWithGoogle(report);
+            break;
+        case kLOGIN_TYPE::Facebook:
+            SignInWithFacebook(report);
+            break;
+        case kLOGIN_TYPE::Apple:
+            SignInWithApple(report);
+            break;
+        case kLOGIN_TYPE::GameCenter:
+            Log::Warning("Sign-in: this build offers no Game Center sign-in");
+            report(kAUTH_STATE::Failure);
+            break;
+        default:
+            SignInGuest(report);
+            break;
+    }
+    *inCall = false;
+}
+
+Task FirebaseManager::DeliverNextFrame(std::function<void()> deliver) {
+    co_await WaitFrame();
+    if (deliver) deliver();
+}
+
 AuthSession* FirebaseManager::GetAuthInstance() const {
     return m_InitState == kINIT_STATE::None ? nullptr : Session();
 }

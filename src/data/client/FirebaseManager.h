@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/ClassEvent.h"
+#include "data/client/NetworkAccount.h"
 #include "platform/SingletonGameObject.h"
 #include "platform/analytics.h"
 #include "platform/auth.h"
@@ -46,10 +47,10 @@ namespace Quillmoth {
 class AuthSession;
 class AuthClient;
 
-class FirebaseManager : public SingletonGameObject<FirebaseManager> {
+class FirebaseManager : public SingletonGameObject<FirebaseManager>, public NetworkAccount {
 public:
     QM_NESTED_ENUM(kINIT_STATE, None = 0, Ing = 1, Complete = 2)
-    QM_NESTED_ENUM(kAUTH_STATE, Failure = 0, Success = 1, Cancel = 2, CallGameCenter = 3)
+    using kAUTH_STATE = NetworkAccount::kAUTH_STATE;
 
     static constexpr float kGOOGLE_TIME_LIMIT = 10.0f;  // seconds of frame time
 
@@ -81,11 +82,17 @@ public:
     const std::string& LastLinkError() const { return m_LastLinkError; }
 
     void SignOut();
+    // ---- NetworkAccount, for the request layer
     // The signed-in account's id; "" when nobody is signed in.
-    std::string GetUUID() const;
+    std::string GetUUID() const override;
+    // Signed in, with no provider.
+    bool IsAnonymous() const override;
     // The providers of the signed-in account, in the service's order (empty for a guest), as the
     // last sign-in, reload or link found them.
-    const std::vector<std::string>& GetProviderIds() const { return m_ProviderIds; }
+    std::vector<std::string> GetProviderIds() const override { return m_ProviderIds; }
+    // The sign-in of `type` (Google, Facebook, Apple, GameCenter; any other signs in as a guest);
+    // the outcome arrives on a later frame, exactly once (GameCenter, not offered: Failure).
+    void SignIn(SettingData::kLOGIN_TYPE type, SignInDone done) override;
     // The authentication service (none before the connection is installed).
     AuthSession* GetAuthInstance() const;
 
@@ -124,6 +131,7 @@ private:
     void AfterSignIn(const AuthSignInResult& result, std::function<void(bool)> done);
     void LookupProviders(std::function<void(bool)> done);
     void WatchSession();
+    Task DeliverNextFrame(std::function<void()> deliver);
 
     kINIT_STATE m_InitState = kINIT_STATE::None;
     std::function<void(bool)> m_ActionOfInitFirebase;  // the start-up callback waiting for the SDK
