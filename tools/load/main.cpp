@@ -1,11 +1,16 @@
 // quillmoth-load: open-loop load against a running quillmoth-server, with figures.
 //
-//   quillmoth-load --port 8400 --project-id ID --api-key KEY --scenario signin|active|signup|echo
+//   quillmoth-load --port 8400 --project-id ID --api-key KEY --scenario signin|active|signup|story|echo
 //       [--rate N] [--seconds S] [--connections C] [--players P] [--threads T] [--server-version N]
+//       [--state-kb K --fill-data-dir DIR | --fill-pg CONNINFO]
 // Every scenario first runs the server's bare echo route at the same rate and prints the ratio.
 //   signin: "user" sign-in of P existing players (reads the whole state, commits the session stamp)
 //   active: "onUpdateActiveDT" of P players (a write per request when the server's interval is 0)
 //   signup: anonymous sign-up followed by the new player's first sign-in (figures per new player)
+//   story:  P players each playing rounds of sign-in, new round, start, paid choice, clear, start, clear
+//           and episode reward (StoryProfile.h; the server runs the tables of the server tests), their
+//           stored states first grown to K KB in the server's store (its data folder or PostgreSQL)
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -16,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LoadGenerator.h"
+#include "StoryProfile.h"
 
 namespace {
 
@@ -36,6 +42,9 @@ struct Options {
     int players = 2000;
     int threads = 4;
     int serverVersion = 1;
+    int stateKb = 0;
+    std::string fillDataDir;
+    std::string fillPg;
 };
 
 struct Player {
@@ -100,6 +109,12 @@ int main(int argc, char** argv) {
             o.threads = std::stoi(v);
         else if (k == "--server-version")
             o.serverVersion = std::stoi(v);
+        else if (k == "--state-kb")
+            o.stateKb = std::stoi(v);
+        else if (k == "--fill-data-dir")
+            o.fillDataDir = v;
+        else if (k == "--fill-pg")
+            o.fillPg = v;
         else {
             std::fprintf(stderr, "quillmoth-load: unknown option %s\n", k.c_str());
             return 2;
@@ -112,6 +127,25 @@ int main(int argc, char** argv) {
     const std::string fn = "/" + o.project + "/" + o.region + "/";
     const std::string signUp = "/identitytoolkit.googleapis.com/v1/accounts:signUp?key=" + o.apiKey;
     const int64_t count = int64_t(o.rate * o.seconds);
+    if (o.scenario == "story") {
+        const int64_t rounds = (count + int64_t(o.players) * Quillmoth::StoryProfile::kSteps - 1) /
+                               (int64_t(o.players) * Quillmoth::StoryProfile::kSteps);
+        if (rounds > Quillmoth::StoryProfile::MaxRounds()) {
+            std::fprintf(
+                stderr, "quillmoth-load: %lld rounds per player; use at least %lld players\n",
+                static_cast<long long>(rounds),
+                static_cast<long long>(
+                    count / Quillmoth::StoryProfile::kSteps / Quillmoth::StoryProfile::MaxRounds() + 1));
+            return 2;
+        }
+        if (o.fillDataDir.empty() && o.fillPg.empty()) {
+            std::fprintf(
+                stderr,
+                "quillmoth-load: story needs the server's store (--fill-data-dir or --fill-pg) to give "
+                "the players their gems and grow their states\n");
+            return 2;
+        }
+    }
     LoadGenerator generator(o.target, o.connections, o.threads);
 
     std::printf("quillmoth-load %s: %lld requests at %.0f/s, %d connections\n", o.scenario.c_str(),
@@ -163,6 +197,24 @@ int main(int argc, char** argv) {
             const Player& p = players[size_t(i)];
             return LoadRequest{fn + "user", Node(p, o.serverVersion), "Bearer " + p.token};
         });
+        if (o.scenario == "story") {
+            std::vector<Quillmoth::StoryPlayer> storyPlayers;
+            for (const Player& p : players)
+                storyPlayers.push_back({p.uid, p.token});
+            Quillmoth::StoryProfile profile(fn, o.serverVersion, storyPlayers);
+            std::string error;
+            if (!profile.FillStates(o.fillDataDir, o.fillPg, size_t(std::max(0, o.stateKb)) * 1024, error)) {
+                std::fprintf(stderr, "quillmoth-load: growing the states failed: %s\n", error.c_str());
+                return 1;
+            }
+            std::printf("  states grown to %d KB\n", o.stateKb);
+            result = generator.Run(
+                count, o.rate, o.seconds + 5, [&](int64_t i) { return profile.Make(i); },
+                [&](int64_t i, int, const std::string& body) { return profile.Check(i, body); });
+            Print("story", result, o.rate);
+            std::printf(
+                "  mix per round: sign-in, new round, 2 starts, paid choice, 2 clears, episode reward\n");
+        }
         const auto make = [&](int64_t i) {
             const Player& p = players[size_t(i % o.players)];
             if (o.scenario == "active") {
@@ -172,10 +224,12 @@ int main(int argc, char** argv) {
             }
             return LoadRequest{fn + "user", Node(p, o.serverVersion), "Bearer " + p.token};
         };
-        result = generator.Run(count, o.rate, o.seconds + 5, make, [](int64_t, int, const std::string& body) {
-            return ResultWithoutError(body);
-        });
-        Print(o.scenario.c_str(), result, o.rate);
+        if (o.scenario != "story") {
+            result =
+                generator.Run(count, o.rate, o.seconds + 5, make,
+                              [](int64_t, int, const std::string& body) { return ResultWithoutError(body); });
+            Print(o.scenario.c_str(), result, o.rate);
+        }
     }
     if (echo.PercentileMs(99) > 0) {
         std::printf("  ratio against echo: p50 %.2fx  p99 %.2fx\n",
