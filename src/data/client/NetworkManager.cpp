@@ -9,6 +9,7 @@
 #include "app/UINetworkProgress.h"
 #include "data/DataManager.h"
 #include "data/client/CloudConnection.h"
+#include "data/client/FirebaseManager.h"
 #include "platform/Seam.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -103,7 +104,8 @@ FunctionsClient* NetworkManager::GetFunctionsClient() const {
 }
 
 NetworkAccount* NetworkManager::GetAccount() const {
-    return m_Account ? m_Account : &m_GameAccount;
+    if (m_Account) return m_Account;
+    return FirebaseManager::HasInstance() ? FirebaseManager::Instance() : nullptr;
 }
 
 void NetworkManager::CancelAll() {
@@ -142,7 +144,8 @@ int64_t NetworkManager::GetLocalCurrentTime() const {
 Json NetworkManager::GetDefaultNode(int apiType) const {
     const DataManager* data = DataManager::Instance();
     Json node = Json::object();
-    node["UUID"] = GetAccount()->GetUUID();
+    const NetworkAccount* account = GetAccount();
+    node["UUID"] = account ? account->GetUUID() : std::string();
     node["LOCAL_DT"] = std::to_string(data->GetLocalCurrentTime());
     node["API_TYPE"] = apiType;
     const ServerData* server = data->GetServerData();
@@ -282,7 +285,7 @@ void NetworkManager::SendObtain(const std::string& function, int apiType, Json e
 
 void NetworkManager::UpdateLoginType() {
     const NetworkAccount* account = GetAccount();
-    if (account->GetUUID().empty()) {
+    if (!account || account->GetUUID().empty()) {
         m_LoginType = kLOGIN_TYPE::None;
         return;
     }
@@ -309,7 +312,13 @@ void NetworkManager::UpdateLoginType() {
 
 void NetworkManager::ReqSignIn(kLOGIN_TYPE type) {
     const Ref<NetworkManager> self(this);
-    GetAccount()->SignIn(type, [self](kAUTH_STATE state) {
+    NetworkAccount* account = GetAccount();
+    if (!account) {
+        Log::Warning("NetworkManager: no sign-in is installed; the sign-in fails");
+        ResSignIn(kAUTH_STATE::Failure);
+        return;
+    }
+    account->SignIn(type, [self](kAUTH_STATE state) {
         if (NetworkManager* m = self.Get()) m->ResSignIn(state);
     });
 }

@@ -55,7 +55,6 @@
 #include "data/ItemQtyData.h"
 #include "data/SettingData.h"
 #include "data/UserData.h"
-#include "data/client/FirebaseNetworkAccount.h"
 #include "data/client/NetworkAccount.h"
 #include "data/client/NetworkCallback.h"
 #include "platform/SingletonGameObject.h"
@@ -94,7 +93,7 @@ public:
     // Without one set, the callable-function client of the installed Seam<CloudConnection>.
     void SetFunctionsClient(FunctionsClient* client);
     FunctionsClient* GetFunctionsClient() const;
-    // Without one set, the game's sign-in (FirebaseNetworkAccount).
+    // Without one set, the game's sign-in (FirebaseManager); null when there is none.
     void SetAccount(NetworkAccount* account) { m_Account = account; }
     NetworkAccount* GetAccount() const;
     // Raised with a kTITLE_NOTIFY after each sign-in attempt.
@@ -187,7 +186,6 @@ private:
     std::shared_ptr<State> m_State;                // shared weakly with the calls in flight
     FunctionsClient* m_Functions = nullptr;        // the transport
     NetworkAccount* m_Account = nullptr;           // the sign-in, when set
-    mutable FirebaseNetworkAccount m_GameAccount;  // the game's sign-in otherwise
     kLOGIN_TYPE m_LoginType = kLOGIN_TYPE::None;   // provider of the current account
     bool m_DuplicateShown = false;                 // the duplicate-access popup is up
 };
