@@ -6,6 +6,7 @@
 #include "LoopbackServer.h"
 #include "NetworkFixture.h"
 #include "app/UIPopUp.h"
+#include "data/client/FirebaseManager.h"
 #include "platform/label.h"
 
 namespace Quillmoth {
@@ -356,6 +357,17 @@ TEST_F(RequestEdgeTest, WithoutAFunctionsClientARequestFailsInALaterFrame) {
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(error);
     EXPECT_EQ(busy()->RequestCount(), 0);
+}
+
+TEST_F(RequestEdgeTest, WithoutASignInInstalledTheSignInFailsInALaterFrame) {
+    StartRecorded(false);
+    net->SetAccount(nullptr);
+    ASSERT_FALSE(FirebaseManager::HasInstance()) << "the fixture runs without the game's sign-in";
+    net->ReqSignIn(kLOGIN_TYPE::Guest);
+    EXPECT_TRUE(titleNotes.empty());  // never inside the call
+    ASSERT_TRUE(FramesUntil([this] { return !titleNotes.empty(); }));
+    EXPECT_EQ(titleNotes, std::vector<std::string>{"SignInFailure"});
+    EXPECT_TRUE(m_Recorder->Calls().empty());
 }
 
 // A completion that restarts the game (as account deletion does) destroys the manager while other

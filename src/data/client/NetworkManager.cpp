@@ -314,8 +314,12 @@ void NetworkManager::ReqSignIn(kLOGIN_TYPE type) {
     const Ref<NetworkManager> self(this);
     NetworkAccount* account = GetAccount();
     if (!account) {
+        // Reported in the frame step, as every other outcome.
         Log::Warning("NetworkManager: no sign-in is installed; the sign-in fails");
-        ResSignIn(kAUTH_STATE::Failure);
+        m_State->ready.push_back({[self](Json, bool) {
+                                      if (NetworkManager* m = self.Get()) m->ResSignIn(kAUTH_STATE::Failure);
+                                  },
+                                  Json(), true, false});
         return;
     }
     account->SignIn(type, [self](kAUTH_STATE state) {
