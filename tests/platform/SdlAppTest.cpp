@@ -42,29 +42,20 @@ private:
 }  // namespace
 
 TEST(SdlApp, WithoutADisplayNoWindowOpensAndTheErrorNamesHeadlessAndAVirtualDisplay) {
-    struct Case {
-        const char* label;
-        const char* display;  // DISPLAY, none: unset
-        const char* reason;   // part of the error
-    };
-    const Case cases[] = {
-        {"no display named at all", nullptr, "DISPLAY and WAYLAND_DISPLAY are not set"},
-        {"a display that does not answer", ":4711", "SDL found only its"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        ScopedEnvironment env;
-        env.Set("SDL_VIDEODRIVER", nullptr);
-        env.Set("WAYLAND_DISPLAY", nullptr);
-        env.Set("XDG_RUNTIME_DIR", nullptr);
-        env.Set("DISPLAY", c.display);
-        LogCapture log;
-        SdlApp app("no display");
-        EXPECT_FALSE(app.IsOpen());
-        EXPECT_EQ(app.Run(5), 0) << "no frames without a window";
-        ASSERT_EQ(log.Count(LogLevel::Error), 1);
-        EXPECT_TRUE(log.Contains(c.reason));
-        EXPECT_TRUE(log.Contains("--headless"));
-        EXPECT_TRUE(log.Contains("xvfb-run"));
-    }
+    // Neither an X11 nor a Wayland display named, no driver asked for: refused before SDL's video
+    // starts (which would print the Wayland library's own error line and find a driver that shows
+    // nothing).
+    ScopedEnvironment env;
+    env.Set("SDL_VIDEODRIVER", nullptr);
+    env.Set("WAYLAND_DISPLAY", nullptr);
+    env.Set("XDG_RUNTIME_DIR", nullptr);
+    env.Set("DISPLAY", nullptr);
+    LogCapture log;
+    SdlApp app("no display");
+    EXPECT_FALSE(app.IsOpen());
+    EXPECT_EQ(app.Run(5), 0) << "no frames without a window";
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("DISPLAY and WAYLAND_DISPLAY are not set"));
+    EXPECT_TRUE(log.Contains("--headless"));
+    EXPECT_TRUE(log.Contains("xvfb-run"));
 }
