@@ -159,10 +159,8 @@ int main(int argc, char** argv) {
     ArgParser args("quillmoth",
                    "usage: quillmoth [--headless] [--frames N] [--dt SECONDS] [--shot FILE.png]\n"
                    "                 [--start] [--name NAME] [--tap-every FRAMES] [--exit-at-story]\n"
-                   "                 [--draw] [--report] [--server URL]
-"
-                   "                 [--sign-in guest|google|facebook] [--exit-at-title]
-");
+                   "                 [--draw] [--report] [--server URL]\n"
+                   "                 [--sign-in guest|google|facebook] [--exit-at-title]\n");
     args.Flag("--headless", headless);
     args.Whole("--frames", frames, 1, 100000000);
     args.Number("--dt", dt, 0.0, 1.0, true);
