@@ -2,6 +2,9 @@
 // renderer):
 //   BM_StartToFirstStoryFrame: from process start to the first drawn frame of the local prologue
 //     (the title touched as soon as it shows, the name given). Target: at most 0.5 s.
+//   BM_StartToFirstTitleFrame: from process start to the first presented frame of the title in a
+//     window (run it under a display or a virtual one: xvfb-run bench/bench_game; the video and
+//     audio drivers are left to SDL). Target: at most 0.2 s.
 //   BM_PlayPrologueMemory: the peak resident memory of a run that plays the whole sample prologue
 //     with taps (pictures, characters, music). Target: under 150 MB.
 //   BM_PlayEpisodeMemory/N: the same for each sample episode, played by the writers' preview with a
@@ -13,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,8 +32,9 @@ struct RunResult {
     std::string output;
 };
 
-// Runs the game with these arguments, its standard output captured.
-RunResult RunProgram(std::string binary, const std::vector<std::string>& args) {
+// Runs the game with these arguments, its standard output captured. Headless runs get SDL's dummy
+// drivers unless the environment names others; a window run keeps the environment as it is.
+RunResult RunProgram(std::string binary, const std::vector<std::string>& args, bool window = false) {
     RunResult result;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return result;
@@ -44,10 +49,19 @@ RunResult RunProgram(std::string binary, const std::vector<std::string>& args) {
     for (std::string& a : copy)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    if (!window) {
+        if (!std::getenv("SDL_VIDEODRIVER")) env.emplace_back("SDL_VIDEODRIVER=dummy");
+        if (!std::getenv("SDL_AUDIODRIVER")) env.emplace_back("SDL_AUDIODRIVER=dummy");
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
@@ -86,6 +100,24 @@ void BM_StartToFirstStoryFrame(benchmark::State& state) {
     state.counters["seconds"] = total / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_StartToFirstStoryFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartToFirstTitleFrame(benchmark::State& state) {
+    double best = 0.0, total = 0.0;
+    for (auto _ : state) {
+        RunResult r = RunProgram(QM_GAME_BINARY, {"--exit-at-title"}, true);
+        double seconds = 0.0;
+        if (r.status != 0 || std::sscanf(r.output.c_str(), "first title frame after %lf s", &seconds) != 1) {
+            state.SkipWithError("the game showed no title in a window (run under a display or xvfb-run)");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        best = best == 0.0 ? seconds : std::min(best, seconds);
+    }
+    state.counters["seconds"] = total / static_cast<double>(state.iterations());
+    state.counters["best_seconds"] = best;
+}
+BENCHMARK(BM_StartToFirstTitleFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PlayPrologueMemory(benchmark::State& state) {
     long peak = 0;

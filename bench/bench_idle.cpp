@@ -6,15 +6,22 @@
 //     frames a second and at most 2 % of a core.
 //   BM_RainLine: the same line with the rain falling, for comparison (every frame changes).
 // Both print the frames run (most of them unseen and cheap) beside the frames presented.
+//   BM_PrologueMemory: the whole sample prologue played in the window with a tap every quarter of a
+//     second; memory sampled every frame (app/MemoryReport.h, the heap counted by this program's
+//     operator new): the resident set and the game's own share apart from the GL driver's and the
+//     libraries'. Target: the game's own share under 80 MB. Run it with a sound driver that opens
+//     (SDL_AUDIODRIVER=dummy on a machine without sound) to count decoded sound too.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "app/GameManager.h"
+#include "app/MemoryReport.h"
 #include "data/DataManager.h"
 #include "game/Initialization.h"
 #include "meta/UITitle.h"
@@ -124,6 +131,78 @@ void RunLine(benchmark::State& state, bool rain) {
     }
 }
 
+void BM_PrologueMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        MemoryReport report;
+        bool started = false, played = false, tapUp = false;
+        long records = 0;
+        int lastIndex = 0;
+        {
+            SdlApp app("Quillmoth memory benchmark");
+            if (!app.IsOpen()) {
+                state.SkipWithError("no window (run under a display or xvfb-run)");
+                return;
+            }
+            Scene& scene = app.GetEngine().GetScene();
+            BuildGameScene(scene);
+            auto lastTap = std::chrono::steady_clock::now();
+            const auto give_up = lastTap + std::chrono::seconds(400);
+            app.SetAfterFrame([&] {
+                report.Add(MemoryReport::Take());
+                const auto now = std::chrono::steady_clock::now();
+                if (now > give_up) app.GetEngine().Quit();
+                if (!started && GameManager::HasInstance()) {
+                    UITitle* title = GameManager::Instance()->GetObject<UITitle>();
+                    if (title && title->GetNode()->ActiveInHierarchy()) {
+                        DataManager::Instance()->PrologueName = "Amy";
+                        title->OnTouchStart();
+                        started = true;
+                        lastTap = now;
+                    }
+                }
+                if (StoryManager::HasInstance()) {
+                    StoryManager* sm = StoryManager::Instance();
+                    played = played || sm->IsPlay();
+                    if (sm->IsPlay() && sm->GetCurrentIndex() != lastIndex) {
+                        lastIndex = sm->GetCurrentIndex();
+                        ++records;
+                    }
+                    if (played && !sm->IsPlay()) app.GetEngine().Quit();  // the prologue was left
+                }
+                Input& input = app.GetEngine().GetInput();
+                const Vec2 middle = app.GetEngine().GetDevice().ScreenSizePixels() * 0.5f;
+                if (tapUp) {
+                    input.QueueTouchUp(0, middle);
+                    tapUp = false;
+                } else if (started && std::chrono::duration<double>(now - lastTap).count() >= 0.25) {
+                    input.QueueTouchDown(0, middle);
+                    tapUp = true;
+                    lastTap = now;
+                }
+            });
+            app.Run();
+        }
+        if (!played) {
+            state.SkipWithError("the prologue did not start");
+            return;
+        }
+        const MemoryReport::Sample& peak = report.Peak();
+        const MemoryReport::Sample& atPeak = report.AtResidentPeak();
+        constexpr double kMB = 1024.0 * 1024.0;
+        state.counters["records"] = static_cast<double>(records);
+        state.counters["resident_peak_MB"] =
+            static_cast<double>(std::max(peak.residentBytes, peak.peakResidentBytes)) / kMB;
+        state.counters["game_share_peak_MB"] = static_cast<double>(report.PeakGameBytes()) / kMB;
+        state.counters["game_heap_peak_MB"] = static_cast<double>(peak.heapBytes) / kMB;
+        state.counters["pictures_cpu_peak_MB"] = static_cast<double>(peak.pictureBytes) / kMB;
+        state.counters["font_atlas_MB"] = static_cast<double>(peak.fontAtlasBytes) / kMB;
+        state.counters["sound_peak_MB"] = static_cast<double>(peak.soundBytes) / kMB;
+        state.counters["driver_libs_at_peak_MB"] = static_cast<double>(atPeak.OtherBytes()) / kMB;
+        std::printf("memory over the prologue (%ld records, %zu samples): %s\n", records, report.Samples(),
+                    report.Text().c_str());
+    }
+}
+
 void BM_StillLine(benchmark::State& state) {
     RunLine(state, false);
 }
@@ -135,3 +214,4 @@ void BM_RainLine(benchmark::State& state) {
 
 BENCHMARK(BM_StillLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_RainLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PrologueMemory)->Iterations(1)->Unit(benchmark::kSecond);

@@ -13,7 +13,9 @@ void ServerDataCache::Rebuild(const Json& platforms, const Json& notices) {
     }
     Json rest = {{"PLATFORM", platform}, {"NOTICE", notices.is_object() ? notices : Json::object()}};
     std::string text = rest.dump();  // {"PLATFORM":...,"NOTICE":...}
-    auto plain = std::make_shared<std::string>("," + text.substr(1));
+    // Appended, not a literal added to a temporary (GCC 12 warns about that, -Wrestrict, in Release).
+    auto plain = std::make_shared<std::string>(",");
+    plain->append(text, 1);
     // As the content of a JSON string: dump a string value and drop its quotes.
     const std::string quoted = Json(*plain).dump();
     auto tail = std::make_shared<std::string>(quoted.substr(1, quoted.size() - 2));

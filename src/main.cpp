@@ -1,6 +1,6 @@
 // quillmoth: the game.
 //
-//   quillmoth                                          plays in a window
+//   quillmoth [--frames N] [--exit-at-title]           plays in a window
 //   quillmoth --headless [--frames N] [--dt S] [--shot FILE.png]
 //             [--start] [--name NAME] [--tap-every FRAMES] [--exit-at-story] [--draw] [--report]
 //                                                      runs without a window (default 120 frames
@@ -17,6 +17,9 @@
 // FRAMES frames, and --exit-at-story ends the run at the first drawn frame of the story and prints
 // the seconds since the process started; --draw draws every frame without saving one, and --report
 // prints how many records were shown and whether the episode was left.
+//
+// In a window, --exit-at-title ends the run at the first presented frame that shows the title and
+// prints the seconds since the process started.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
     const auto mainStart = std::chrono::steady_clock::now();
     InstallPlatformImplementations();
     bool headless = false, start = false, exitAtStory = false, draw = false, report = false;
+    bool exitAtTitle = false;
     long frames = 0, tapEvery = 0;
     double dt = 1.0 / 60.0;
     std::string shot, name, serverUrl, signIn;
@@ -156,7 +160,7 @@ int main(int argc, char** argv) {
                    "usage: quillmoth [--headless] [--frames N] [--dt SECONDS] [--shot FILE.png]\n"
                    "                 [--start] [--name NAME] [--tap-every FRAMES] [--exit-at-story]\n"
                    "                 [--draw] [--report] [--server URL]\n"
-                   "                 [--sign-in guest|google|facebook]\n");
+                   "                 [--sign-in guest|google|facebook] [--exit-at-title]\n");
     args.Flag("--headless", headless);
     args.Whole("--frames", frames, 1, 100000000);
     args.Number("--dt", dt, 0.0, 1.0, true);
@@ -169,9 +173,11 @@ int main(int argc, char** argv) {
     args.Flag("--report", report);
     args.Text("--server", serverUrl);
     args.Text("--sign-in", signIn);
+    args.Flag("--exit-at-title", exitAtTitle);
     if (const ArgParser::Outcome outcome = args.Parse(argc, argv); outcome != ArgParser::Outcome::Run) {
         return args.FinishWithUsage(outcome);
     }
+    if (headless && exitAtTitle) return args.Refuse("--exit-at-title is for the window (without --headless)");
     if (!headless &&
         (!shot.empty() || start || !name.empty() || tapEvery > 0 || exitAtStory || draw || report)) {
         return args.Refuse(
@@ -262,6 +268,21 @@ int main(int argc, char** argv) {
     auto backend = StartBackend(serverUrl, app.GetEngine().GetDevice().DataFolder());
     if (!backend) return 1;
     BuildGameScene(app.GetEngine().GetScene());
+    bool titleShown = false;
+    if (exitAtTitle) {
+        app.SetAfterFrame([&] {
+            if (!app.GetEngine().DrewLastFrame() || !GameManager::HasInstance()) return;
+            UITitle* title = GameManager::Instance()->GetObject<UITitle>();
+            if (!title || !title->GetNode()->ActiveInHierarchy()) return;
+            std::printf("first title frame after %.3f s\n", SecondsSinceProcessStart(mainStart));
+            titleShown = true;
+            app.GetEngine().Quit();
+        });
+    }
     app.Run(frames);
+    if (exitAtTitle && !titleShown) {
+        std::fprintf(stderr, "the title was not shown\n");
+        return 1;
+    }
     return 0;
 }

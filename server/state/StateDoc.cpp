@@ -102,7 +102,10 @@ size_t SkipValue(std::string_view text, size_t i) {
 // Whether a key as written (escapes not decoded) names `key`.
 bool SameKey(std::string_view written, const std::string& key) {
     if (written.find('\\') == std::string_view::npos) return written == key;
-    const Json decoded = JsonLimits::Parse("\"" + std::string(written) + "\"", 1);
+    // Appended, not a literal added to a temporary (GCC 12 warns about that, -Wrestrict, in Release).
+    std::string quoted = "\"";
+    quoted.append(written).append("\"");
+    const Json decoded = JsonLimits::Parse(quoted, 1);
     return decoded.is_string() && decoded.get_ref<const std::string&>() == key;
 }
 

@@ -17,6 +17,14 @@ std::string Trimmed(const char* text) {
     return out;
 }
 
+// The name a prepared statement goes by: "q" and its number. Appended, not a literal added to a
+// temporary (GCC 12 warns about that, -Wrestrict, in Release).
+std::string StatementName(size_t i) {
+    std::string name = "q";
+    name += std::to_string(i);
+    return name;
+}
+
 }  // namespace
 
 PostgresConnection::PostgresConnection(std::string conninfo, std::vector<std::string> sessionSettings,
@@ -100,7 +108,7 @@ bool PostgresConnection::Connect(std::string& error) {
         return false;
     }
     for (size_t i = 0; i < m_Statements.size(); ++i) {
-        const std::string name = "q" + std::to_string(i);
+        const std::string name = StatementName(i);
         if (PQsendPrepare(m_Conn, name.c_str(), m_Statements[i].c_str(), 0, nullptr) != 1) {
             error = "cannot prepare the statements: " + Trimmed(PQerrorMessage(m_Conn));
             Close();
@@ -129,7 +137,7 @@ int PostgresConnection::Send(int statement, std::initializer_list<PgParam> param
         if (count == 16) break;
         values[count++] = p.null ? nullptr : p.value.c_str();
     }
-    const std::string name = "q" + std::to_string(statement);
+    const std::string name = StatementName(static_cast<size_t>(statement));
     if (PQsendQueryPrepared(m_Conn, name.c_str(), count, values, nullptr, nullptr, 0) != 1) {
         SetFault(PgFault::Connection, Trimmed(PQerrorMessage(m_Conn)));
         return -1;

@@ -57,7 +57,11 @@ void ArgParser::Plain(std::vector<std::string>& out, size_t min, size_t max, std
 }
 
 std::string ArgParser::Shown(std::string_view argument) {
-    return "\"" + Utf8::Escape(argument) + "\"";
+    // Appended, not a literal added to a temporary: GCC 12 warns (-Wrestrict) about that in Release.
+    std::string shown = "\"";
+    shown += Utf8::Escape(argument);
+    shown += '"';
+    return shown;
 }
 
 const ArgParser::Option* ArgParser::FindOption(std::string_view name) const {

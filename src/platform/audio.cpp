@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/log.h"
@@ -34,6 +35,24 @@ bool LooksLikeSound(const ByteBuffer& b) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<size_t> g_DecodedBytes{0};  // DecodedBytes() of every clip alive
+}
+
+AudioClip::~AudioClip() {
+    g_DecodedBytes.fetch_sub(m_DecodedBytes, std::memory_order_relaxed);
+}
+
+void AudioClip::SetDecodedBytes(size_t bytes) {
+    g_DecodedBytes.fetch_sub(m_DecodedBytes, std::memory_order_relaxed);
+    m_DecodedBytes = bytes;
+    g_DecodedBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+size_t AudioClip::DecodedBytesOfAll() {
+    return g_DecodedBytes.load(std::memory_order_relaxed);
+}
 
 std::unique_ptr<AudioDevice> OpenAudioDevice() {
     if (const AudioDeviceFactory& f = InstalledFactory()) {

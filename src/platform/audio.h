@@ -32,19 +32,25 @@ enum class AudioChannel { Music = 0, Effect = 1, Story = 2 };
 // A decoded (or streamable) sound. Backends derive from it.
 class AudioClip {
 public:
-    virtual ~AudioClip() = default;
+    virtual ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
     const std::string& Name() const { return m_Name; }
     AudioClipKind Kind() const { return m_Kind; }
+    // Bytes of decoded sound the backend holds for this clip, and for every clip alive.
+    size_t DecodedBytes() const { return m_DecodedBytes; }
+    static size_t DecodedBytesOfAll();
 
 protected:
     AudioClip(std::string name, AudioClipKind kind) : m_Name(std::move(name)), m_Kind(kind) {}
+    // Called once by a backend whose clip holds decoded samples outside the C++ heap.
+    void SetDecodedBytes(size_t bytes);
 
 private:
-    std::string m_Name;    // the name it was loaded under (the sound's key)
-    AudioClipKind m_Kind;  // streamed music or a decoded effect
+    std::string m_Name;         // the name it was loaded under (the sound's key)
+    AudioClipKind m_Kind;       // streamed music or a decoded effect
+    size_t m_DecodedBytes = 0;  // decoded samples held by the backend
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 

@@ -97,20 +97,55 @@ std::shared_ptr<PictureDecoder> GetPictureDecoder() {
     return InstalledDecoder();
 }
 
+namespace {
+std::atomic<size_t> g_CpuBytes{0};  // CpuBytes() of every texture alive (textures decode on workers)
+}
+
 Texture::Texture(int width, int height, std::string name)
     : m_Width(width > 0 ? width : 0),
       m_Height(height > 0 ? height : 0),
       m_Name(std::move(name)),
-      m_Pixels(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * 4u, 0) {}
+      m_Pixels(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * 4u, 0) {
+    RecountCpuBytes();
+}
 
 Texture::Texture(int width, int height, std::vector<uint8_t> pixels, std::string name)
     : m_Width(width > 0 ? width : 0),
       m_Height(height > 0 ? height : 0),
       m_Name(std::move(name)),
-      m_Pixels(std::move(pixels)) {}
+      m_Pixels(std::move(pixels)) {
+    RecountCpuBytes();
+}
 
 Texture::~Texture() {
     if (m_ReleaseGpu) m_ReleaseGpu(m_Gpu);
+    g_CpuBytes.fetch_sub(m_CountedBytes, std::memory_order_relaxed);
+}
+
+void Texture::RecountCpuBytes() {
+    const size_t now = m_Pixels.capacity();
+    if (now >= m_CountedBytes)
+        g_CpuBytes.fetch_add(now - m_CountedBytes, std::memory_order_relaxed);
+    else
+        g_CpuBytes.fetch_sub(m_CountedBytes - now, std::memory_order_relaxed);
+    m_CountedBytes = now;
+}
+
+size_t Texture::CpuBytesOfAll() {
+    return g_CpuBytes.load(std::memory_order_relaxed);
+}
+
+void Texture::Apply() {
+    ++m_Revision;
+    m_RegionBase = 0;
+    RecountCpuBytes();  // the owner may have resized the pixels
+    CountContentChange();
+}
+
+void Texture::DropPixels() {
+    std::vector<uint8_t>().swap(m_Pixels);
+    m_PixelsDropped = true;
+    RecountCpuBytes();
 }
 
 std::shared_ptr<Texture> Texture::FromRGBA(int width, int height, const uint8_t* rgba, std::string name) {
@@ -192,13 +227,13 @@ void Texture::ApplyRegion(Region r) {
 }
 
 Color Texture::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height) return {0, 0, 0, 0};
+    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height || m_PixelsDropped) return {0, 0, 0, 0};
     const uint8_t* p = &m_Pixels[(static_cast<size_t>(y) * m_Width + x) * 4];
     return Color::FromBytes(p[0], p[1], p[2], p[3]);
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
-    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height) return;
+    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height || m_PixelsDropped) return;
     uint8_t* p = &m_Pixels[(static_cast<size_t>(y) * m_Width + x) * 4];
     auto b = [](float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
     p[0] = b(c.r);
@@ -251,6 +286,7 @@ struct TextureCache::Decoder {
             }
             std::string error;  // a failure is reported by the Load that asks for the picture
             TexturePtr t = Texture::Decode(*job.bytes, job.key, &error);
+            if (t) t->SetDropAfterUpload(true);  // decoded from a file: only drawn
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 done.emplace_back(std::move(job.key), std::move(t));
@@ -367,6 +403,7 @@ TexturePtr TextureCache::Load(const std::string& path) {
         m_Missing[path] = true;
         return nullptr;
     }
+    t->SetDropAfterUpload(true);  // decoded from a file: only drawn
     MakeRoom(t->MemoryBytes());
     Put(path, t);
     return t;

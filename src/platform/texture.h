@@ -1,7 +1,11 @@
 // texture.h: 2D textures with CPU access to their pixels, and a texture cache with a memory budget.
 //
 // A Texture keeps its pixels on the CPU as 8-bit RGBA, straight alpha, top row first; the renderer
-// uploads them to its GPU (or software) texture when first drawn and again after Apply(). Pictures
+// uploads them to its GPU (or software) texture when first drawn and again after Apply(). A picture
+// that is only ever drawn may give its CPU copy up once a GPU holds it (SetDropAfterUpload): the
+// texture cache marks the pictures it decodes so, and a reader of pixels that needs them kept (the
+// character painter) marks them back before they are drawn. The software renderer (the headless
+// engine, a window without a GPU) draws from the CPU copy and never drops it. Pictures
 // are made from an RGBA buffer, or decoded from PNG and JPEG by the installed PictureDecoder: a
 // platform implementation provides it (sdl/SdlPictureDecoder.h, on SDL2_image) and the program's
 // start-up installs it; without one, decoding fails with a message.
@@ -63,18 +67,26 @@ public:
     const std::string& Name() const { return m_Name; }
     void SetName(std::string name) { m_Name = std::move(name); }
 
-    // Pixels: RGBA, straight alpha, top row first. After changing them, call Apply().
+    // Pixels: RGBA, straight alpha, top row first (empty once dropped). After changing them, call
+    // Apply().
     std::vector<uint8_t>& Pixels() { return m_Pixels; }
     const std::vector<uint8_t>& Pixels() const { return m_Pixels; }
-    // Pixel (x, y) from the top-left corner; transparent black outside.
+    // Pixel (x, y) from the top-left corner; transparent black outside, and once dropped.
     Color GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Color c);
     // Marks the pixels changed: the renderer uploads them before the next draw.
-    void Apply() {
-        ++m_Revision;
-        m_RegionBase = 0;
-        CountContentChange();
-    }
+    void Apply();
+
+    // Whether a GPU renderer may free the CPU copy once it holds the pixels (off by default).
+    bool DropAfterUpload() const { return m_DropAfterUpload; }
+    void SetDropAfterUpload(bool drop) { m_DropAfterUpload = drop; }
+    // False once the CPU copy was dropped: Pixels() is empty, the GPU copy is all there is.
+    bool HasPixels() const { return !m_PixelsDropped; }
+    // Frees the CPU copy (the renderer calls it after an upload, for a texture that allows it).
+    void DropPixels();
+    // Bytes of pixels held on the CPU by this texture, and by every texture alive.
+    size_t CpuBytes() const { return m_Pixels.capacity(); }
+    static size_t CpuBytesOfAll();
     // Marks only a rectangle of pixels changed (a glyph added to a font atlas): a renderer that
     // holds the pixels from before uploads just the bounding box of such rectangles.
     struct Region {
@@ -93,7 +105,8 @@ public:
         return true;
     }
     void TakeRegion() { m_RegionBase = 0; }
-    size_t MemoryBytes() const { return m_Pixels.size(); }
+    // The picture's size in bytes (RGBA), wherever its pixels are held: the cache's budget unit.
+    size_t MemoryBytes() const { return static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * 4u; }
 
     // Whether the texture repeats (UV outside 0 to 1 wraps) or clamps; set by the widget that scrolls.
     bool Repeat() const { return m_Repeat; }
@@ -129,16 +142,21 @@ public:
 
 private:
     static void CountContentChange();
+    // Brings the count of CPU bytes of every texture up to this texture's pixels.
+    void RecountCpuBytes();
 
-    int m_Width;                    // pixels
-    int m_Height;                   // pixels
-    std::string m_Name;             // resource path or a given name
-    std::vector<uint8_t> m_Pixels;  // RGBA, straight alpha, top row first
-    uint64_t m_Revision = 1;        // grows with every Apply
-    uint64_t m_RegionBase = 0;      // revision m_Region is counted from (0: none)
-    Region m_Region;                // bounding box of the rectangles changed since m_RegionBase
-    bool m_Repeat = false;          // wrap mode
-    GpuCopy m_Gpu;                  // the renderer's copy
+    int m_Width;                     // pixels
+    int m_Height;                    // pixels
+    std::string m_Name;              // resource path or a given name
+    std::vector<uint8_t> m_Pixels;   // RGBA, straight alpha, top row first
+    uint64_t m_Revision = 1;         // grows with every Apply
+    uint64_t m_RegionBase = 0;       // revision m_Region is counted from (0: none)
+    Region m_Region;                 // bounding box of the rectangles changed since m_RegionBase
+    bool m_Repeat = false;           // wrap mode
+    bool m_DropAfterUpload = false;  // a GPU renderer may free m_Pixels once uploaded
+    bool m_PixelsDropped = false;    // m_Pixels was freed; the GPU copy holds the picture
+    size_t m_CountedBytes = 0;       // this texture's share of the count of CPU bytes
+    GpuCopy m_Gpu;                   // the renderer's copy
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

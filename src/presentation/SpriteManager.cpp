@@ -191,6 +191,7 @@ TexturePtr SpriteManager::LoadStoryTexture(const std::string& bundleName, const 
     TexturePtr tex;
     if (ResourceManager* resources = ResourceManager::Instance()) {
         if (auto bytes = resources->LoadBundle(bundleName, path, ".png")) tex = Texture::Decode(*bytes, path);
+        if (tex) tex->SetDropAfterUpload(true);  // decoded from the bundle: only drawn
     }
     if (!tex) {
         Log::Warning("SpriteManager: the picture \"" + path + "\" is missing from the bundle \"" +
@@ -291,8 +292,10 @@ AtlasPtr SpriteManager::LoadBundleAtlas(const std::string& bundleName, const std
     TextureCache& textures = engine->GetTextures();
     if (!textures.IsCached(prefix + folder + stem)) {
         if (auto pic = resources->LoadBundle(bundleName, folder + stem, ext)) {
-            if (TexturePtr tex = Texture::Decode(*pic, folder + stem))
+            if (TexturePtr tex = Texture::Decode(*pic, folder + stem)) {
+                tex->SetDropAfterUpload(true);  // an atlas page: only drawn
                 textures.Put(prefix + folder + stem, tex);
+            }
         }
     }
     slot = Atlas::Parse(text, key, textures);

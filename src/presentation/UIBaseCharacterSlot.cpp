@@ -138,7 +138,11 @@ std::string UIBaseCharacterSlot::GetBundleName(kIMAGE_TYPE /*type*/, int /*code*
 }
 
 TexturePtr UIBaseCharacterSlot::GetResource(kIMAGE_TYPE type, const std::string& path, int code) {
-    return SpriteManager::Instance()->LoadStoryTexture(GetBundleName(type, code), path);
+    TexturePtr texture = SpriteManager::Instance()->LoadStoryTexture(GetBundleName(type, code), path);
+    // A face is painted into its body on the CPU: both keep their pixels after an upload.
+    if (texture && (type == kIMAGE_TYPE::Body || type == kIMAGE_TYPE::Face))
+        texture->SetDropAfterUpload(false);
+    return texture;
 }
 
 std::string UIBaseCharacterSlot::ComposedPath(Vec2 facePos) const {
@@ -274,6 +278,11 @@ bool UIBaseCharacterSlot::IsFaceInsideBody(int bw, int bh, int fw, int fh, int f
 
 TexturePtr UIBaseCharacterSlot::CombineTextures(const Texture* body, const Texture* face, int fx, int fy) {
     if (!body || body->Width() <= 0 || body->Height() <= 0) return nullptr;
+    if (!body->HasPixels() || (face && !face->HasPixels())) {
+        Log::Warning("character picture \"" + (body->HasPixels() ? face->Name() : body->Name()) +
+                     "\" has no pixels left to paint with; the face is not painted");
+        return nullptr;
+    }
     const int bw = body->Width(), bh = body->Height();
     TexturePtr out = Texture::FromRGBA(bw, bh, body->Pixels().data(), body->Name());
     if (!out) return nullptr;

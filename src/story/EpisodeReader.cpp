@@ -15,10 +15,12 @@ bool IsBlank(std::string_view text) {
 }
 
 // Reads a list of records from the text; false when there was nothing to read (warned).
-// With `issuesOut` the issues are handed back instead of logged.
+// With `issuesOut` the issues are handed back instead of logged; with `textError` a text that is
+// not JSON or not a list is not logged either: false, and the reason there.
 template <Record T>
 bool ReadList(std::string_view text, const std::string& source, const char* what,
-              const RecordReadOptions& rules, std::vector<T>& out, RecordIssues* issuesOut = nullptr) {
+              const RecordReadOptions& rules, std::vector<T>& out, RecordIssues* issuesOut = nullptr,
+              std::string* textError = nullptr) {
     if (IsBlank(text)) {
         Log::Warning(source + ": the " + what + " text is empty");
         return false;
@@ -26,6 +28,11 @@ bool ReadList(std::string_view text, const std::string& source, const char* what
     RecordIssues issues;
     std::string error;
     if (!ReadRecordListText(text, out, issues, error, rules)) {
+        if (textError) {
+            *textError = std::move(error);
+            out.clear();
+            return false;
+        }
         Log::Warning(source + ": the " + what + " " + error + "; no records read");
     }
     if (issuesOut) {
@@ -39,9 +46,9 @@ bool ReadList(std::string_view text, const std::string& source, const char* what
 }  // namespace
 
 std::optional<std::vector<VNStoryData>> ReadEpisode(std::string_view text, const std::string& source,
-                                                    RecordIssues* issues) {
+                                                    RecordIssues* issues, std::string* textError) {
     std::vector<VNStoryData> records;
-    if (!ReadList(text, source, "episode", kEpisodeRules, records, issues)) return std::nullopt;
+    if (!ReadList(text, source, "episode", kEpisodeRules, records, issues, textError)) return std::nullopt;
     return records;
 }
 

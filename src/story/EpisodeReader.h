@@ -29,9 +29,11 @@ namespace Quillmoth {
 
 // The records of an episode text; none when the text is empty (a warning names `source`). With
 // `issues` the field problems are handed back there (field paths from the element, "[7].INDEX")
-// instead of being logged.
+// instead of being logged. With `textError`, a text that is not JSON or not a list gives none, with
+// the reason there ("is not JSON (...)") instead of a warning.
 std::optional<std::vector<VNStoryData>> ReadEpisode(std::string_view text, const std::string& source,
-                                                    RecordIssues* issues = nullptr);
+                                                    RecordIssues* issues = nullptr,
+                                                    std::string* textError = nullptr);
 // The same rules over an already parsed document (the nlohmann reader); none for a null document.
 std::optional<std::vector<VNStoryData>> ReadEpisodeJson(const Json& document, const std::string& source);
 

@@ -176,6 +176,11 @@ TEST_F(CharacterLayerTest, FaceIsPaintedOncePerChangeAndTheOldPaintingIsReleased
     EXPECT_NE(first, plain);
     EXPECT_EQ(first->Pixels(), painted(1)->Pixels()) << "face 1 painted at the character's face offset";
     EXPECT_NE(first->Pixels(), plain->Pixels());
+    // The next face is painted from these pixels on the CPU: the body, the face and the painting keep
+    // them after an upload (other story pictures give them up on a GPU).
+    EXPECT_FALSE(plain->DropAfterUpload());
+    EXPECT_FALSE(Cached("Textures/Character/Char_2/face_1")->DropAfterUpload());
+    EXPECT_FALSE(first->DropAfterUpload());
     const uint64_t revision = first->Revision();
 
     // The next step shows the same character with the same face: the painting is taken again.

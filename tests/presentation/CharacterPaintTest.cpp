@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "../platform/TestSupport.h"
 #include "presentation/UIBaseCharacterSlot.h"
 
 using namespace Quillmoth;
+using Quillmoth::Testing::LogCapture;
 
 namespace {
 
@@ -185,6 +187,28 @@ TEST(CharacterPaintTest, PaintedPixelsUseTheBlend) {
     const float t = 128.0f / 255.0f;
     EXPECT_EQ(At(*out, 2, 2), (std::vector<int>{static_cast<int>(std::lround(200 * (1 - t))),
                                                 static_cast<int>(std::lround(255 * t)), 100, 255}));
+}
+
+TEST(CharacterPaintTest, PicturesWithoutPixelsLeftPaintNothingAndSaySo) {
+    // A body or face whose CPU copy went after an upload cannot be painted with: no painting (the
+    // plain body stays), one warning naming it, nothing read from the empty buffer.
+    struct Case {
+        const char* label;
+        bool dropBody, dropFace;
+    };
+    for (const Case c : {Case{"body dropped", true, false}, Case{"face dropped", false, true}}) {
+        SCOPED_TRACE(c.label);
+        TexturePtr body = Filled(8, 8, 10, 20, 30, 255);
+        TexturePtr face = Filled(4, 4, 200, 0, 0, 255);
+        body->SetName("body");
+        face->SetName("face");
+        if (c.dropBody) body->DropPixels();
+        if (c.dropFace) face->DropPixels();
+        LogCapture log;
+        EXPECT_EQ(Slot::CombineTextures(body.get(), face.get(), 0, 0), nullptr);
+        ASSERT_EQ(log.Warnings().size(), 1u);
+        EXPECT_TRUE(log.AnyWarningContains(c.dropBody ? "\"body\"" : "\"face\"")) << log.Warnings()[0];
+    }
 }
 
 }  // namespace

@@ -233,13 +233,12 @@ TEST_F(SampleArtTest, BlinkAndTalkFramesBlendIntoEveryFace) {
                                 const float d = std::max({std::abs(fc.r - under.r), std::abs(fc.g - under.g),
                                                           std::abs(fc.b - under.b)});
                                 if (d * 255.0f > kTolerance) {
-                                    if (seams++ == 0)
-                                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                                    if (seams++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
                                 }
                             }
                         }
                         EXPECT_EQ(seams, 0) << name << " over body " << b << " face " << f
-                                            << ", first at frame pixel " << first;
+                                            << ", first at frame pixel (" << first << ")";
                     }
                 }
             }

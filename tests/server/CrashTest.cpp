@@ -36,7 +36,7 @@ TEST(CrashTest, AnsweredRequestsSurviveSigkill) {
     ASSERT_NE(port, 0);
     const std::string signUp =
         "/identitytoolkit.googleapis.com/v1/accounts:signUp?key=" + std::string(TestServer::kApiKey);
-    const std::string user = "/" + std::string(TestServer::kProject) + "/local/user";
+    const std::string user = std::string("/").append(TestServer::kProject).append("/local/user");
     struct Answered {
         std::string uid, token;
         int64_t crdt, dt;

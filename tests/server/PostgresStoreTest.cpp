@@ -176,7 +176,7 @@ TEST_F(PostgresStoreTest, ADroppedConnectionIsReplaced) {
     m_Conninfo += " application_name=" + name;
     auto store = Open(2);
     for (int i = 0; i < 4; ++i) {
-        const std::string uid = "d" + std::to_string(i);
+        const std::string uid = std::string("d").append(std::to_string(i));
         RunOn(*store, uid, [uid](StoreTxn& txn) {
             txn.InsertAccount(Account(uid));
             return TxnOutcome{};
@@ -194,7 +194,7 @@ TEST_F(PostgresStoreTest, ADroppedConnectionIsReplaced) {
     }
     ASSERT_EQ(terminated, 2);
     for (int i = 0; i < 4; ++i) {
-        const std::string uid = "d" + std::to_string(i);
+        const std::string uid = std::string("d").append(std::to_string(i));
         const TxnOutcome o = RunOn(*store, uid, [uid](StoreTxn& txn) {
             TxnOutcome out;
             out.answer = txn.FindAccount(uid).has_value();

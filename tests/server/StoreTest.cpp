@@ -90,7 +90,7 @@ TEST_F(StoreTest, AFailingRequestInsideAGroupCommitDoesNotUndoItsNeighbours) {
     for (int i = 0; i < 5; ++i) {
         auto p = std::make_shared<std::promise<TxnOutcome>>();
         outcomes.push_back(p->get_future());
-        const std::string uid = "n" + std::to_string(i);
+        const std::string uid = std::string("n").append(std::to_string(i));
         m_Store->Transact(
             uid,
             [uid, i](StoreTxn& txn) {
@@ -106,7 +106,7 @@ TEST_F(StoreTest, AFailingRequestInsideAGroupCommitDoesNotUndoItsNeighbours) {
         EXPECT_EQ(outcomes[size_t(i)].get().status, i == 2 ? CallStatus::Aborted : CallStatus::Ok);
     EXPECT_EQ(m_Store->Stats().commits, commitsBefore + 2);  // the held one, then the five together
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(Exists("n" + std::to_string(i)), i != 2) << i;
+        EXPECT_EQ(Exists(std::string("n").append(std::to_string(i))), i != 2) << i;
 }
 
 TEST_F(StoreTest, AFailedCommitIsNeverAnsweredAsSuccess) {

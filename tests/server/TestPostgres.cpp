@@ -292,8 +292,10 @@ bool TestPostgres::Exec(const std::string& sql, std::string& error, std::string*
 }
 
 std::string TestPostgres::NewSchema(std::string& error) {
-    const std::string name =
-        "t" + std::to_string(getpid()) + "_" + std::to_string(g_SchemaCounter.fetch_add(1));
+    const std::string name = std::string("t")
+                                 .append(std::to_string(getpid()))
+                                 .append("_")
+                                 .append(std::to_string(g_SchemaCounter.fetch_add(1)));
     if (!Exec("CREATE SCHEMA " + name, error)) return {};
     return Conninfo(name);
 }

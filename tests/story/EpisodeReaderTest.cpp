@@ -251,6 +251,14 @@ TEST(EpisodeReader, BadTextGivesNoRecordsAndOneWarning) {
         ASSERT_EQ(r.warnings.size(), 1u);
         EXPECT_NE(r.warnings[0].find(kSource), std::string::npos) << r.warnings[0];
         EXPECT_NE(r.warnings[0].find(c.words), std::string::npos) << r.warnings[0];
+        if (c.none) continue;
+        // A caller that takes the reason (the preview) gets it instead of a warning, and no records.
+        LogCapture log;
+        RecordIssues issues;
+        std::string reason;
+        EXPECT_FALSE(ReadEpisode(c.text, kSource, &issues, &reason).has_value());
+        EXPECT_NE(reason.find(c.words), std::string::npos) << reason;
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0);
     }
 }
 

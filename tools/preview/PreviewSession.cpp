@@ -176,18 +176,23 @@ static EpisodeText ReadEpisodeFileRaw(const fs::path& file) {
         out.error = ContentFinding::Format(name, 0, 0, "is empty");
         return out;
     }
-    SyntaxCheck check;
-    nlohmann::json::sax_parse(*text, &check);
-    if (!check.m_Error.empty()) {
-        out.error = ContentFinding::Format(name, 0, 0, "is not valid JSON: " + check.m_Error);
-        return out;
-    }
-    if (check.m_TopKind != 1) {
-        out.error = ContentFinding::Format(name, 0, 0, "must hold a list of records ([ {...}, {...} ])");
-        return out;
-    }
+    // Read once; only a text the reader refuses goes through the syntax check, for the line and
+    // column a writer needs.
     RecordIssues issues;
-    std::optional<std::vector<VNStoryData>> records = ReadEpisode(*text, name, &issues);
+    std::string textError;
+    std::optional<std::vector<VNStoryData>> records = ReadEpisode(*text, name, &issues, &textError);
+    if (!records && !textError.empty()) {
+        SyntaxCheck check;
+        nlohmann::json::sax_parse(*text, &check);
+        if (!check.m_Error.empty()) {
+            out.error = ContentFinding::Format(name, 0, 0, "is not valid JSON: " + check.m_Error);
+        } else if (check.m_TopKind != 1) {
+            out.error = ContentFinding::Format(name, 0, 0, "must hold a list of records ([ {...}, {...} ])");
+        } else {
+            out.error = ContentFinding::Format(name, 0, 0, textError);
+        }
+        return out;
+    }
     if (!records || records->empty()) {
         out.error = ContentFinding::Format(name, 0, 0, "has no records");
         return out;

@@ -46,7 +46,27 @@ std::optional<Key> KeyFromSdl(SDL_Keycode k) {
 
 }  // namespace
 
+namespace {
+const char* const kNoDisplay =
+    "): run with --headless to play without a window, or start the game under a virtual display (for "
+    "example: xvfb-run ./run)";
+
+bool Set(const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+}
+}  // namespace
+
 SdlApp::SdlApp(std::string title, EngineConfig config) {
+    // With neither an X11 nor a Wayland display to reach (and no driver asked for), starting SDL's
+    // video would only find the driver that shows nothing, after the Wayland library has printed an
+    // error line of its own.
+    if (!Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("XDG_RUNTIME_DIR")) {
+        Log::Error(
+            std::string("there is no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set") +
+            kNoDisplay);
+        return;
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -61,8 +81,7 @@ SdlApp::SdlApp(std::string title, EngineConfig config) {
     const bool nowhere = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
     if (nowhere && !(asked && *asked)) {
         Log::Error(std::string("there is no display to open a window on (SDL found only its \"") + driver +
-                   "\" driver): run with --headless to play without a window, or start the game under a "
-                   "virtual display (for example: xvfb-run ./run)");
+                   "\" driver" + kNoDisplay);
         return;
     }
     // A 9:16 window that fits the display with a margin.

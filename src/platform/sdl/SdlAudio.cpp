@@ -117,7 +117,9 @@ public:
           m_Session(std::move(session)),
           m_Bytes(std::move(bytes)),
           m_Music(music),
-          m_Chunk(chunk) {}
+          m_Chunk(chunk) {
+        if (chunk) SetDecodedBytes(chunk->alen);
+    }
     ~SdlClip() override {
         // Freeing halts whatever still plays it.
         if (m_Music) Mix_FreeMusic(m_Music);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "platform/sdl/SoftwareTriangles.h"
 #include "platform/texture.h"
@@ -115,20 +116,47 @@ bool ToArgbWords(const std::vector<uint8_t>& px, int w, const Texture::Region& r
     return opaque;
 }
 
+// Whether every pixel of a rectangle of RGBA bytes is opaque.
+bool AllOpaque(const std::vector<uint8_t>& px, int w, const Texture::Region& r) {
+    for (int y = 0; y < r.h; ++y) {
+        const uint8_t* p = &px[(static_cast<size_t>(r.y + y) * w + r.x) * 4 + 3];
+        for (int x = 0; x < r.w; ++x, p += 4) {
+            if (*p != 255) return false;
+        }
+    }
+    return true;
+}
+
 // The renderer's copy of a texture, uploaded when missing or stale.
+constexpr size_t kKeptScratchWords = 256 * 256;  // conversion scratch kept between uploads
 uint64_t g_Uploads = 0;  // pixel uploads since start-up (tests and benchmarks read it)
 
-SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
+// `cpuDraws`: the canvas also draws from the CPU pixels (the software target), so they stay; on a
+// GPU a texture that allows it gives its CPU copy up once uploaded whole.
+SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t, bool cpuDraws) {
     Texture::GpuCopy& g = t.Gpu();
+    const bool fresh = g.m_Owner == serial && g.m_Handle && g.m_Revision == t.Revision();
+    if (!fresh && t.Pixels().size() < t.MemoryBytes()) {
+        // Its CPU copy was given up after an upload to another renderer (or never matched its
+        // size): nothing to send.
+        static std::set<std::string> warned;
+        if (warned.insert(t.Name()).second)
+            Log::Warning("texture \"" + t.Name() + "\" cannot be drawn here: " +
+                         (t.HasPixels()
+                              ? std::string("it holds fewer pixels than its size")
+                              : std::string("its pixels were freed after an upload to another renderer")));
+        return nullptr;
+    }
     if (g.m_Owner != serial) {
         ReleaseCopy(g);
         g.m_Renderer = r;
         g.m_Owner = serial;
     }
     if (!g.m_Handle) {
-        // ARGB8888 is the format SDL's software blitters have their fast paths for.
-        SDL_Texture* h =
-            SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.Width(), t.Height());
+        // ARGB8888 is the format SDL's software blitters have their fast paths for; a GPU takes the
+        // pixels as they are (RGBA bytes).
+        const Uint32 format = cpuDraws ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+        SDL_Texture* h = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, t.Width(), t.Height());
         if (!h) {
             Log::Warning("texture \"" + t.Name() + "\" cannot be uploaded: " + SDL_GetError());
             return nullptr;
@@ -144,7 +172,16 @@ SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
         static std::vector<uint32_t> words;
         const std::vector<uint8_t>& px = t.Pixels();
         Texture::Region r;
-        if (t.ChangedRegionSince(g.m_Revision, r)) {
+        if (!cpuDraws) {
+            // On a GPU the pixels go as they are, and only their opacity is kept (the tiles and the
+            // tinted parts serve the software target).
+            const bool region = t.ChangedRegionSince(g.m_Revision, r);
+            if (!region) r = {0, 0, t.Width(), t.Height()};
+            const bool opaque = AllOpaque(px, t.Width(), r);
+            const SDL_Rect rect{r.x, r.y, r.w, r.h};
+            SDL_UpdateTexture(h, &rect, &px[(static_cast<size_t>(r.y) * t.Width() + r.x) * 4], t.Width() * 4);
+            g.m_Opaque = region ? g.m_Opaque && opaque : opaque;
+        } else if (t.ChangedRegionSince(g.m_Revision, r)) {
             // Only a rectangle changed since this copy was made (a glyph added to a font atlas):
             // that rectangle is sent, its tiles classified again, and the tinted parts over it
             // dropped.
@@ -170,6 +207,9 @@ SDL_Texture* Upload(SDL_Renderer* r, uint64_t serial, Texture& t) {
         ++g_Uploads;
         g.m_Revision = t.Revision();
         t.TakeRegion();
+        // The scratch words of a large picture are not kept for the next upload.
+        if (words.capacity() > kKeptScratchWords) std::vector<uint32_t>().swap(words);
+        if (!cpuDraws && t.DropAfterUpload()) t.DropPixels();
     }
     return h;
 }
@@ -203,6 +243,12 @@ std::unique_ptr<SdlCanvas> SdlCanvas::ForWindow(SDL_Window* window) {
 std::unique_ptr<SdlCanvas> SdlCanvas::OffScreen(int width, int height) {
     std::unique_ptr<SdlCanvas> c(new SdlCanvas());
     if (!c->MakeSoftwareTarget(width, height)) return nullptr;
+    return c;
+}
+
+std::unique_ptr<SdlCanvas> SdlCanvas::OffScreenAsGpu(int width, int height) {
+    std::unique_ptr<SdlCanvas> c = OffScreen(width, height);
+    if (c) c->m_Software = false;
     return c;
 }
 
@@ -452,7 +498,7 @@ void SdlCanvas::CopyOnCpu(Texture& texture, const SDL_Rect& src, int x, int y, b
 
 void SdlCanvas::DrawTriangles(Texture* texture, const CanvasVertex* v, int n, const int* idx, int m) {
     if (n <= 0 || m <= 0) return;
-    SDL_Texture* tex = texture ? Upload(m_Renderer, m_Serial, *texture) : nullptr;
+    SDL_Texture* tex = texture ? Upload(m_Renderer, m_Serial, *texture, m_Software) : nullptr;
     if (texture && !tex) return;
     const float tw = texture ? static_cast<float>(texture->Width()) : 1.0f;
     const float th = texture ? static_cast<float>(texture->Height()) : 1.0f;

@@ -27,6 +27,10 @@ public:
     static std::unique_ptr<SdlCanvas> ForWindow(SDL_Window* window);
     // Off-screen, `width` by `height` pixels.
     static std::unique_ptr<SdlCanvas> OffScreen(int width, int height);
+    // Off-screen, drawing only through SDL's renderer as a window on a GPU does (no CPU drawing, and
+    // pictures that allow it give their CPU copy up once uploaded), on a software target that can be
+    // read back: that path without a GPU.
+    static std::unique_ptr<SdlCanvas> OffScreenAsGpu(int width, int height);
     ~SdlCanvas() override;
 
     Vec2 SizePixels() const override;
