@@ -17,7 +17,6 @@
 #include "data/DataManager.h"
 #include "data/TableManager.h"
 #include "data/client/ActiveUserTracker.h"
-#include "data/client/CloudConnection.h"
 #include "data/client/FirebaseManager.h"
 #include "data/client/NetworkManager.h"
 #include "game/BackendPump.h"
@@ -123,12 +122,9 @@ void Initialization::StartGame() {
     sound->SetBGMVolume(settings.BGM_VOLUMN);
     sound->SetSFXVolume(settings.SFX_VOLUMN);
     PoolManager::Instance()->Create<UIAssetDirection>(Constants::kPREFAB_UI_COMMON_ASSET_DIRECTION, 1);
-    // The request layer sends through the backend's callable client and signs in through the cloud
-    // SDK; the activity stamp runs from here for the whole run.
-    NetworkManager* network = NetworkManager::Instance();
-    CloudConnection* cloud = Seam<CloudConnection>::Get();
-    network->SetFunctionsClient(cloud ? cloud->Functions() : nullptr);
-    network->SetAccount(FirebaseManager::Instance());
+    // The request layer finds the backend's callable client (Seam<CloudConnection>) and the sign-in
+    // (FirebaseManager) by itself; the activity stamp runs from here for the whole run.
+    NetworkManager::Instance();
     ActiveUserTracker::Instance();
     // Plain web transfers (bundles, notice pictures) share the backend's transport and its pump.
     PacketManager::SetHttpClient(GameBackend::Current() ? GameBackend::Current()->Http() : nullptr);

@@ -186,7 +186,6 @@ TEST_F(ActiveUserTrackerServerTest, TheBackendAcceptsTheStamp) {
     Json answer = state;
     answer["ACTIVE_DT"] = 0;
     ASSERT_TRUE(data->SetUserData(answer, SettingData::kLOGIN_TYPE::Guest));
-    NetworkManager::Instance()->SetFunctionsClient(m_Backend->Functions());
     ActiveUserTracker* tracker = ActiveUserTracker::Instance();
     tracker->CheckActiveTime();
     EXPECT_EQ(tracker->StampsSent(), 1);

@@ -10,7 +10,8 @@ namespace Quillmoth {
 
 // The request layer's transport (its own busy indicator and string form are not the stamp's).
 FunctionsClient* ActiveUserTracker::Functions() {
-    return NetworkManager::HasInstance() ? NetworkManager::Instance()->GetFunctionsClient() : nullptr;
+    NetworkManager* network = NetworkManager::Instance();
+    return network ? network->GetFunctionsClient() : nullptr;
 }
 
 void ActiveUserTracker::Update() {
