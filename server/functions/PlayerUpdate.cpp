@@ -66,6 +66,10 @@ boost::asio::awaitable<ApiReply> PlayerUpdate::Run(CallContext& call, Change cha
             out.message = std::move(refusal->why);
             return out;
         }
+        if (update.m_Inexpressible) {
+            return TxnOutcome::Fail(CallStatus::Internal,
+                                    "a request edited inside a collection it emptied (no answer can say so)");
+        }
         Json answer = update.m_Deleted ? Json::object() : update.BuildAnswer();
         if (state.Malformed())
             return TxnOutcome::Fail(CallStatus::DataLoss, "the stored player state is unreadable");
@@ -134,6 +138,9 @@ int64_t PlayerUpdate::LocalNow() const {
 
 Json& PlayerUpdate::Edit(const Path& path) {
     m_Changed = true;
+    for (const Path& reset : m_Resets) {
+        if (HasPrefix(path, reset)) m_Inexpressible = true;
+    }
     Show(path);
     return m_State.Make(path);
 }
@@ -158,6 +165,7 @@ void PlayerUpdate::Reset(const Path& path) {
     m_Changed = true;
     m_State.Make(path) = Json::object();
     AnswerOnly(path, nullptr);
+    m_Resets.push_back(path);
 }
 
 void PlayerUpdate::AnswerOnly(const Path& path, Json value) {

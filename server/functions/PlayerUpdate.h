@@ -21,7 +21,10 @@
 // after}, so the ledger of a player sums to the totals held; a total never goes below 0 nor above the
 // int32 range (a grant that would pass it is capped, and the ledger records what was granted).
 // `change` may run more than once (the store retries a conflicting transaction): it must be a pure
-// function of the request and the state. Draw random numbers before Run and capture them.
+// function of the request and the state. Draw random numbers before Run and capture them. A change that
+// captures anything is first named (`PlayerUpdate::Change change = [..](PlayerUpdate& u) {..};` then
+// `co_await Run(call, std::move(change))`): GCC 12 destroys a capturing lambda's temporaries twice when
+// they are made inside a co_await expression.
 // Thread rule: Run on an io thread; `change` runs on a store thread.
 #pragma once
 
@@ -85,7 +88,9 @@ public:
     Json& EditHidden(const Path& path);
     // Answers the value at `path` as it is, without counting it as a change.
     void Show(const Path& path);
-    // Empties the collection at `path` (an empty object in the state) and answers it as null.
+    // Empties the collection at `path` (an empty object in the state) and answers it as null. The client
+    // cannot be told "emptied, then this entry" in one answer, so an Edit inside `path` after it fails the
+    // request (INTERNAL, nothing written).
     void Reset(const Path& path);
     // An answer-only value at `path` (a value the state does not keep, e.g. what a request granted).
     void AnswerOnly(const Path& path, Json value);
@@ -129,6 +134,8 @@ private:
     StateDoc& m_State;
     bool m_Changed = false;
     bool m_Deleted = false;
+    bool m_Inexpressible = false;  // an edit inside a collection this request emptied
+    std::vector<Path> m_Resets;
     std::vector<Path> m_Shown;                       // answered at this depth, in order
     std::vector<std::pair<Path, Json>> m_Overrides;  // answer-only values and nulls
     std::vector<int32_t> m_Items, m_UsedItems;       // changed entries, in order

@@ -58,8 +58,9 @@ Json StoredPlayer::Answer(const ServerContext& server) const {
     return Json::parse(text, nullptr, false);
 }
 
-PlayerTestServer::PlayerTestServer(std::function<void(ServerConfig&)> adjust)
-    : TestServer(std::move(adjust)) {
+PlayerTestServer::PlayerTestServer(std::function<void(ServerConfig&)> adjust,
+                                   std::vector<CallableApi::Row> functions)
+    : TestServer(std::move(adjust), {}, std::move(functions)) {
     Context().nowMs = [this] { return clock.load(); };
 }
 

@@ -42,7 +42,8 @@ public:
     static constexpr int64_t kStart = 1799064000000;
 
     // `adjust` changes the configuration before the start (e.g. more table folders after the shared ones).
-    explicit PlayerTestServer(std::function<void(ServerConfig&)> adjust = {});
+    explicit PlayerTestServer(std::function<void(ServerConfig&)> adjust = {},
+                              std::vector<CallableApi::Row> functions = {});
 
     std::atomic<int64_t> clock{kStart};
     // The device's offset from UTC that requests show in "LOCAL_DT", in minutes.

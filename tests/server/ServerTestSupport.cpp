@@ -113,7 +113,8 @@ std::vector<std::string> SampleTableDirs() {
     return {std::string(QM_SOURCE_DIR) + "/tests/server/data/tables"};
 }
 
-TestServer::TestServer(std::function<void(ServerConfig&)> adjust, std::string dataDir) {
+TestServer::TestServer(std::function<void(ServerConfig&)> adjust, std::string dataDir,
+                       std::vector<CallableApi::Row> functions) {
     m_DataDir = dataDir.empty() ? MakeTempDir() : dataDir;
     ServerConfig config;
     config.listenAddress = "127.0.0.1";
@@ -129,6 +130,8 @@ TestServer::TestServer(std::function<void(ServerConfig&)> adjust, std::string da
     if (adjust) adjust(config);
     EXPECT_TRUE(config.Finish(error)) << error;
     m_App = std::make_unique<ServerApp>(config);
+    for (CallableApi::Row& row : functions)
+        m_App->AddFunction(std::move(row));
     EXPECT_TRUE(m_App->Start(error)) << error;
 }
 

@@ -45,8 +45,10 @@ public:
     static constexpr const char* kApiKey = "test-api-key";
     static constexpr const char* kProject = "quillmoth-test";
 
-    // Starts a server with a fresh data folder (or `dataDir`), the sample tables and the local provider mode.
-    explicit TestServer(std::function<void(ServerConfig&)> adjust = {}, std::string dataDir = {});
+    // Starts a server with a fresh data folder (or `dataDir`), the sample tables and the local provider mode;
+    // `functions` are test-only rows added to the dispatch table.
+    explicit TestServer(std::function<void(ServerConfig&)> adjust = {}, std::string dataDir = {},
+                        std::vector<CallableApi::Row> functions = {});
     ~TestServer();
 
     uint16_t Port() const { return m_App->Port(); }
