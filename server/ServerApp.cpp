@@ -111,6 +111,7 @@ bool ServerApp::LoadKeys(std::string& error) {
 }
 
 bool ServerApp::LoadStored(std::string& error) {
+    std::lock_guard lock(m_ReloadMutex);
     TxnOutcome stored = RunOn(m_Io, m_Context->Transact("#tables", [](StoreTxn& txn) {
         Json sets = Json::object();
         for (int32_t version : txn.TableSetVersions()) {
@@ -219,6 +220,7 @@ bool ServerApp::LoadPlatformFiles(std::string& error) {
             return false;
         }
         const PlatformRow row{platform, record.dump(), m_Context->nowMs(), "--platform"};
+        std::lock_guard lock(m_ReloadMutex);
         TxnOutcome outcome = RunOn(m_Io, m_Context->Transact("#platforms", [&](StoreTxn& txn) {
             txn.PutPlatform(row);
             Json all = Json::object();

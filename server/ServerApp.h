@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,9 @@ private:
     std::vector<std::thread> m_Threads;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_Work;
     std::atomic<int64_t> m_RequestIds{0};
+    // Held from reading the stored tables and platform records to putting them in force, so that a
+    // reload started by another instance's change never puts older records over newer ones.
+    std::mutex m_ReloadMutex;
     bool m_Started = false;
 };
 
