@@ -96,7 +96,8 @@ void HttpServer::Stop() {
         m_Acceptor.close(ignored);
     });
     std::lock_guard lock(m_Shared->mutex);
-    for (const auto& [id, connection] : m_Shared->open) {
+    for (const auto& entry : m_Shared->open) {
+        std::shared_ptr<Connection> connection = entry.second;
         asio::post(connection->stream.get_executor(), [connection] {
             if (connection->waiting) connection->stream.cancel();
         });

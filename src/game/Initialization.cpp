@@ -125,6 +125,12 @@ void Initialization::StartGame() {
     // The request layer finds the backend's callable client (Seam<CloudConnection>) and the sign-in
     // (FirebaseManager) by itself; the activity stamp runs from here for the whole run.
     NetworkManager::Instance();
+    if (m_SignInListener < 0) {
+        Ref<Initialization> self(this);
+        m_SignInListener = NetworkManager::OnNotifyTitle.Add([self](Enum note) {
+            if (Initialization* s = self.Get()) s->OnSignIn(note);
+        });
+    }
     ActiveUserTracker::Instance();
     // Plain web transfers (bundles, notice pictures) share the backend's transport and its pump.
     PacketManager::SetHttpClient(GameBackend::Current() ? GameBackend::Current()->Http() : nullptr);
@@ -135,7 +141,19 @@ void Initialization::StartGame() {
     m_State = kSTATE::Started;
 }
 
+Initialization::~Initialization() {
+    if (m_SignInListener >= 0) NetworkManager::OnNotifyTitle.Remove(m_SignInListener);
+}
+
+void Initialization::OnSignIn(Enum note) {
+    if (EnumCast<NetworkManager::kTITLE_NOTIFY>(note) != NetworkManager::kTITLE_NOTIFY::SignInSuccess) return;
+    if (m_AdsStarted) return;
+    m_AdsStarted = true;
+    AppLovinManager::Instance()->Initialization();
+}
+
 void Initialization::ReStart() {
+    m_AdsStarted = false;  // the advertisement manager is made again
     Ref<Initialization> self(this);
     GameManager::Instance()->Clear([self] {
         SoundManager::DisposeInstance();

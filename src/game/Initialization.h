@@ -34,6 +34,7 @@ public:
     void StartGame();
     void ReStart();
     void DisposeObject() override {}
+    ~Initialization() override;
 
     // Where start-up is (for tests and the log).
     QM_NESTED_ENUM(kSTATE, Created = 0, Configured, WaitingForConsent, WaitingForCloud, Started)
@@ -43,7 +44,12 @@ protected:
     void Start() override;
 
 private:
+    // After a successful sign-in: the advertisement SDK starts, once per run of the game.
+    void OnSignIn(Enum note);
+
     kSTATE m_State = kSTATE::Created;  // progress of start-up
+    int m_SignInListener = -1;         // on NetworkManager::OnNotifyTitle
+    bool m_AdsStarted = false;         // the advertisement SDK was asked to start in this run
 };
 
 // Bytes of decoded pictures the game keeps (the texture cache budget).

@@ -4,8 +4,11 @@
 
 #include "app/GameManager.h"
 #include "app/UINetworkProgress.h"
+#include "data/DataManager.h"
+#include "data/client/NetworkManager.h"
 #include "data_client/SignInFixture.h"
 #include "game/Initialization.h"
+#include "shop/AppLovinManager.h"
 
 namespace Quillmoth {
 namespace {
@@ -37,6 +40,29 @@ TEST_F(SignInBusyTest, GoogleNeverAnsweringHidesTheBusyIndicatorAfterTheLimit) {
     EXPECT_EQ(state, kAUTH_STATE::Failure);
     m_Headless->Step(0.1);
     EXPECT_FALSE(gm->IsActive<UINetworkProgress>()) << "the busy indicator is hidden";
+}
+
+TEST_F(SignInBusyTest, TheAdvertisementSdkStartsAfterASuccessfulSignIn) {
+    BuildGameScene(m_Headless->GetScene());
+    Initialization* init =
+        m_Headless->GetScene().FindWithTag("Initialization")->GetComponent<Initialization>();
+    ASSERT_TRUE(RunUntil([&] { return init->State() == Initialization::kSTATE::Started; }));
+    AppLovinManager* ads = AppLovinManager::Instance();
+    for (int f = 0; f < 30; ++f)
+        m_Headless->Step(0.1);
+    EXPECT_FALSE(ads->IsInitialized()) << "not before sign-in";
+    // This build's entry names the backend's table set 1 (the fixture's backend has no platform record).
+    DataManager::Instance()->SetServerData(ParseJson(
+        R"({"DT":1767225600000,"PLATFORM":{"AOS":{"VERSION":[{"VERSION_CODE":71,"SERVER_VERSION":1}]}}})"));
+    bool signedIn = false;
+    const int listener = NetworkManager::OnNotifyTitle.Add([&](Enum e) {
+        signedIn = EnumCast<NetworkManager::kTITLE_NOTIFY>(e) == NetworkManager::kTITLE_NOTIFY::SignInSuccess;
+    });
+    NetworkManager::Instance()->ReqSignIn(SettingData::kLOGIN_TYPE::Guest);
+    const bool done = RunUntil([&] { return signedIn; });
+    NetworkManager::OnNotifyTitle.Remove(listener);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(RunUntil([&] { return ads->IsInitialized(); }, 100, 0.1));
 }
 
 }  // namespace
