@@ -1,5 +1,7 @@
 #include "identity/IdentityApi.h"
 
+#include <algorithm>
+
 #include "Crypto.h"
 #include "JsonLimits.h"
 #include "ServerLog.h"
@@ -328,11 +330,13 @@ asio::awaitable<ApiReply> IdentityApi::SignInWithIdp(const Json& body) {
             if (existing && existing->uid != account.uid)
                 return IdentityFail("FEDERATED_USER_ID_ALREADY_LINKED");
             if (!existing) {
-                for (const auto& l : txn.ProviderLinksOf(account.uid)) {
-                    if (l.providerId == providerId) return IdentityFail("PROVIDER_ALREADY_LINKED");
-                }
                 ProviderLinkRow row = link;
                 row.uid = account.uid;
+                for (const auto& l : txn.ProviderLinksOf(account.uid)) {
+                    if (l.providerId == providerId) return IdentityFail("PROVIDER_ALREADY_LINKED");
+                    // Links are listed in the order they were made, also two within one millisecond.
+                    row.linkedMs = std::max(row.linkedMs, l.linkedMs + 1);
+                }
                 txn.InsertProviderLink(row);
             }
             account.anonymous = false;
