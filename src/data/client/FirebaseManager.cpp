@@ -245,43 +245,31 @@ void FirebaseManager::SignInWithGoogle(std::function<void(kAUTH_STATE)> callback
 }
 
 void FirebaseManager::SignInWithFacebook(std::function<void(kAUTH_STATE)> callback) {
-    Ref<FirebaseManager> self(this);
-    SignInWith(std::move(callback), [self](AuthDone done) {
-        ProviderSignIn* providers = Providers();
-        if (!providers) {
-            if (done) done(kAUTH_STATE::Failure);
-            return;
-        }
-        OnConnect.Raise(true);
-        providers->LoginFacebook([self, done](const std::string& token) {
-            FirebaseManager* me = self.Get();
-            if (!me || token.empty()) {
-                OnConnect.Raise(false);
-                if (me && done) done(kAUTH_STATE::Cancel);
-                return;
-            }
-            me->SignInWithCredential(ProviderCredential::Facebook(token), done);
-        });
-    });
+    SignInWithToken(std::move(callback), &ProviderSignIn::LoginFacebook, &ProviderCredential::Facebook);
 }
 
 void FirebaseManager::SignInWithApple(std::function<void(kAUTH_STATE)> callback) {
+    SignInWithToken(std::move(callback), &ProviderSignIn::SignInApple, &ProviderCredential::Apple);
+}
+
+void FirebaseManager::SignInWithToken(AuthDone callback, TokenStep step,
+                                      ProviderCredential (*credential)(std::string token)) {
     Ref<FirebaseManager> self(this);
-    SignInWith(std::move(callback), [self](AuthDone done) {
+    SignInWith(std::move(callback), [self, step, credential](AuthDone done) {
         ProviderSignIn* providers = Providers();
         if (!providers) {
             if (done) done(kAUTH_STATE::Failure);
             return;
         }
         OnConnect.Raise(true);
-        providers->SignInApple([self, done](const std::string& token) {
+        (providers->*step)([self, done, credential](const std::string& token) {
             FirebaseManager* me = self.Get();
             if (!me || token.empty()) {
                 OnConnect.Raise(false);
                 if (me && done) done(kAUTH_STATE::Cancel);
                 return;
             }
-            me->SignInWithCredential(ProviderCredential::Apple(token), done);
+            me->SignInWithCredential(credential(token), done);
         });
     });
 }

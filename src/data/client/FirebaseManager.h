@@ -125,6 +125,10 @@ private:
 
     // Runs `provider` unless the saved account is reused (then reports Success).
     void SignInWith(AuthDone callback, std::function<void(AuthDone)> provider);
+    // A provider whose step hands back a token (Facebook, Apple); an empty token is a cancel.
+    using TokenStep = void (ProviderSignIn::*)(ProviderSignIn::TokenAnswer done);
+    void SignInWithToken(AuthDone callback, TokenStep step,
+                         ProviderCredential (*credential)(std::string token));
     void SignInWithCredential(const ProviderCredential& credential, AuthDone callback);
     void RequestGoogleCredential(CredentialDone done);
     Task GoogleTimeLimit(uint64_t attempt, CredentialDone done);

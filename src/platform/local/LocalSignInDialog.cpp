@@ -3,6 +3,7 @@
 #include "platform/button.h"
 #include "platform/engine.h"
 #include "platform/label.h"
+#include "platform/local/LocalOverlay.h"
 #include "platform/sprite.h"
 #include "platform/touch.h"
 #include "platform/widget.h"
@@ -11,34 +12,11 @@ namespace Quillmoth {
 
 namespace {
 
-TexturePtr WhitePixel() {
-    static const uint8_t white[4] = {255, 255, 255, 255};
-    static TexturePtr texture = Texture::FromRGBA(1, 1, white, "LocalSignInDialog.white");
-    return texture;
-}
-
 Node* AddBox(Node* parent, const char* name, Vec2 pos, Vec2 size, Color colour, int depth) {
-    Node* n = parent->GetScene().CreateNode(name, parent);
-    n->SetLocalPosition(pos);
-    auto* w = n->AddComponent<TexturedWidget>();
-    w->SetTexture(WhitePixel());
-    w->SetSize(size);
-    w->SetColor(colour);
-    w->SetDepth(depth);
-    return n;
+    return LocalOverlay::AddBox(parent, name, pos, size, colour, depth)->GetNode();
 }
 
-void AddLabel(Node* parent, const char* name, Vec2 pos, const std::string& text, int size, Color colour,
-              int depth) {
-    Node* n = parent->GetScene().CreateNode(name, parent);
-    n->SetLocalPosition(pos);
-    auto* l = n->AddComponent<Label>();
-    l->SetFontSize(size);
-    l->SetAlignment(TextAlignment::Center);
-    l->SetColor(colour);
-    l->SetDepth(depth);
-    l->SetText(text);
-}
+using LocalOverlay::AddLabel;
 
 Node* AddButton(Node* parent, const char* name, Vec2 pos, const std::string& text, Color colour,
                 std::function<void()> onClick) {
