@@ -400,26 +400,15 @@ void FirebaseManager::LinkWithGoogle(std::function<void(bool)> callback) {
 }
 
 void FirebaseManager::LinkWithFacebook(std::function<void(bool)> callback) {
-    OnConnect.Raise(true);
-    ProviderSignIn* providers = Providers();
-    if (!providers) {
-        OnConnect.Raise(false);
-        if (callback) callback(false);
-        return;
-    }
-    Ref<FirebaseManager> self(this);
-    providers->LoginFacebook([self, callback](const std::string& token) {
-        FirebaseManager* me = self.Get();
-        if (!me || token.empty()) {
-            OnConnect.Raise(false);
-            if (me && callback) callback(false);
-            return;
-        }
-        me->RequestLinkAccount(ProviderCredential::Facebook(token), callback);
-    });
+    LinkWithToken(std::move(callback), &ProviderSignIn::LoginFacebook, &ProviderCredential::Facebook);
 }
 
 void FirebaseManager::LinkWithApple(std::function<void(bool)> callback) {
+    LinkWithToken(std::move(callback), &ProviderSignIn::SignInApple, &ProviderCredential::Apple);
+}
+
+void FirebaseManager::LinkWithToken(std::function<void(bool)> callback, TokenStep step,
+                                    ProviderCredential (*credential)(std::string token)) {
     OnConnect.Raise(true);
     ProviderSignIn* providers = Providers();
     if (!providers) {
@@ -428,14 +417,14 @@ void FirebaseManager::LinkWithApple(std::function<void(bool)> callback) {
         return;
     }
     Ref<FirebaseManager> self(this);
-    providers->SignInApple([self, callback](const std::string& token) {
+    (providers->*step)([self, callback, credential](const std::string& token) {
         FirebaseManager* me = self.Get();
         if (!me || token.empty()) {
             OnConnect.Raise(false);
             if (me && callback) callback(false);
             return;
         }
-        me->RequestLinkAccount(ProviderCredential::Apple(token), callback);
+        me->RequestLinkAccount(credential(token), callback);
     });
 }
 

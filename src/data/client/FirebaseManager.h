@@ -129,6 +129,8 @@ private:
     using TokenStep = void (ProviderSignIn::*)(ProviderSignIn::TokenAnswer done);
     void SignInWithToken(AuthDone callback, TokenStep step,
                          ProviderCredential (*credential)(std::string token));
+    void LinkWithToken(std::function<void(bool)> callback, TokenStep step,
+                       ProviderCredential (*credential)(std::string token));
     void SignInWithCredential(const ProviderCredential& credential, AuthDone callback);
     void RequestGoogleCredential(CredentialDone done);
     Task GoogleTimeLimit(uint64_t attempt, CredentialDone done);
